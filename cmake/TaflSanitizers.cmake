@@ -1,0 +1,5 @@
+if(TAFL_SANITIZE)
+  set(_tafl_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${_tafl_san})
+  add_link_options(${_tafl_san})
+endif()
