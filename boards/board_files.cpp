@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -6,7 +7,6 @@
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "boards/serialize.h"
 
@@ -21,10 +21,12 @@ std::runtime_error FileError(const std::string& what, const std::string& path) {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError("Cannot open", path);
+    if (!in)
+        throw FileError("Cannot open", path);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileError("Cannot read", path);
+    if (in.bad())
+        throw FileError("Cannot read", path);
     return bytes;
 }
 
@@ -33,7 +35,8 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 void WriteAtomically(const std::string& path, const void* data, size_t size) {
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) throw FileError("Cannot create", temp);
+    if (file == nullptr)
+        throw FileError("Cannot create", temp);
     const bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0 &&
                          ::fsync(::fileno(file)) == 0;
     const int saved = errno;
@@ -70,8 +73,10 @@ BoardPtr LoadBoard(const std::string& path, bool binary, const LogFn& log) {
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         const std::string line = "File " + path + " does not exist";
-        if (log) log(line);
-        else std::cerr << line << '\n';
+        if (log)
+            log(line);
+        else
+            std::cerr << line << '\n';
         return nullptr;
     }
     std::vector<uint8_t> bytes = ReadAll(path);
@@ -80,7 +85,8 @@ BoardPtr LoadBoard(const std::string& path, bool binary, const LogFn& log) {
     }
     // A UTF-8 byte-order mark is allowed and skipped.
     size_t start = 0;
-    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) start = 3;
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        start = 3;
     return JsonToBoard(std::string(bytes.begin() + static_cast<long>(start), bytes.end()));
 }
 

@@ -22,14 +22,16 @@ void RequireShallow(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
         } else if (c == '"') {
             in_string = true;
         } else if (c == '{' || c == '[') {
             if (++depth > kMaxDepth) {
-                throw BoardFormatError({"board text nests deeper than " +
-                                        std::to_string(kMaxDepth) + " levels"});
+                throw BoardFormatError(
+                    {"board text nests deeper than " + std::to_string(kMaxDepth) + " levels"});
             }
         } else if (c == '}' || c == ']') {
             --depth;
@@ -37,9 +39,13 @@ void RequireShallow(const std::string& text) {
     }
 }
 
-std::string Quoted(const std::string& s) { return json(s).dump(); }
+std::string Quoted(const std::string& s) {
+    return json(s).dump();
+}
 
-const char* Bool(bool b) { return b ? "true" : "false"; }
+const char* Bool(bool b) {
+    return b ? "true" : "false";
+}
 
 void AppendPiece(std::string& out, const Piece* piece) {
     out += "{\"type\":";
@@ -75,37 +81,44 @@ void AppendRules(std::string& out, const Rules& r) {
            ",\"weaponless_king\":" + Bool(r.weaponless_king) +
            ",\"shield_wall\":" + Bool(r.shield_wall) +
            ",\"defenders_fort\":" + Bool(r.defenders_fort) +
-           ",\"kings_throne\":" + Bool(r.kings_throne) +
-           ",\"corner_exit\":" + Bool(r.corner_exit) + "}";
+           ",\"kings_throne\":" + Bool(r.kings_throne) + ",\"corner_exit\":" + Bool(r.corner_exit) +
+           "}";
 }
 
 // Reading is by key: absent keys keep the default, a key of the wrong JSON type is an error.
 class Reader {
-public:
+  public:
     Reader(const json& object, std::string where) : object_(object), where_(std::move(where)) {
-        if (!object_.is_object()) Fail("is not an object");
+        if (!object_.is_object())
+            Fail("is not an object");
     }
     std::string String(const char* key) const {
         const json* v = Find(key);
-        if (v == nullptr) return "";
-        if (!v->is_string()) Fail(std::string("\"") + key + "\" is not a string");
+        if (v == nullptr)
+            return "";
+        if (!v->is_string())
+            Fail(std::string("\"") + key + "\" is not a string");
         return v->get<std::string>();
     }
     int32_t Int(const char* key) const {
         const json* v = Find(key);
-        if (v == nullptr) return 0;
+        if (v == nullptr)
+            return 0;
         const bool fits = v->is_number_integer() &&
                           (v->is_number_unsigned()
                                ? v->get<uint64_t>() <= std::numeric_limits<int32_t>::max()
                                : v->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                                      v->get<int64_t>() <= std::numeric_limits<int32_t>::max());
-        if (!fits) Fail(std::string("\"") + key + "\" is not a 32-bit integer");
+        if (!fits)
+            Fail(std::string("\"") + key + "\" is not a 32-bit integer");
         return static_cast<int32_t>(v->get<int64_t>());
     }
     bool Bool(const char* key) const {
         const json* v = Find(key);
-        if (v == nullptr) return false;
-        if (!v->is_boolean()) Fail(std::string("\"") + key + "\" is not true or false");
+        if (v == nullptr)
+            return false;
+        if (!v->is_boolean())
+            Fail(std::string("\"") + key + "\" is not true or false");
         return v->get<bool>();
     }
     const json* Find(const char* key) const {
@@ -117,7 +130,7 @@ public:
         throw BoardFormatError({where_ + " " + what});
     }
 
-private:
+  private:
     const json& object_;
     std::string where_;
 };
@@ -158,7 +171,8 @@ std::string BoardToJson(const Board& board) {
     out += ",\"height\":" + std::to_string(board.height);
     out += ",\"tiles\":[";
     for (size_t i = 0; i < board.tiles.size(); ++i) {
-        if (i > 0) out += ',';
+        if (i > 0)
+            out += ',';
         AppendTile(out, *board.tiles[i]);
     }
     out += "],\"rules\":";
@@ -176,7 +190,8 @@ BoardPtr JsonToBoard(const std::string& text) {
     board->width = r.Int("width");
     board->height = r.Int("height");
     if (const json* tiles = r.Find("tiles")) {
-        if (!tiles->is_array()) r.Fail("\"tiles\" is not an array");
+        if (!tiles->is_array())
+            r.Fail("\"tiles\" is not an array");
         board->tiles.reserve(tiles->size());
         for (size_t i = 0; i < tiles->size(); ++i) {
             board->tiles.push_back(ReadTile((*tiles)[i], i));
@@ -192,15 +207,19 @@ BoardPtr JsonToBoard(const std::string& text) {
 
 Board& Clean(Board& board) {
     for (const TilePtr& tile : board.tiles) {
-        if (tile == nullptr) continue;
-        if (tile->piece != nullptr && tile->piece->type.empty()) tile->piece = nullptr;
-        if (tile->obj != nullptr && tile->obj->type.empty()) tile->obj = nullptr;
+        if (tile == nullptr)
+            continue;
+        if (tile->piece != nullptr && tile->piece->type.empty())
+            tile->piece = nullptr;
+        if (tile->obj != nullptr && tile->obj->type.empty())
+            tile->obj = nullptr;
     }
     return board;
 }
 
 const BoardPtr& Clean(const BoardPtr& board) {
-    if (board != nullptr) Clean(*board);
+    if (board != nullptr)
+        Clean(*board);
     return board;
 }
 

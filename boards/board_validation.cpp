@@ -42,7 +42,8 @@ std::vector<std::string> BoardProblems(const Board& board) {
     size_t bad = 0;
     std::unordered_set<const void*> seen;
     auto report = [&](std::string line) {
-        if (++bad <= kMaxProblems) problems.push_back(std::move(line));
+        if (++bad <= kMaxProblems)
+            problems.push_back(std::move(line));
     };
     for (size_t i = 0; i < board.tiles.size(); ++i) {
         const TilePtr& tile = board.tiles[i];

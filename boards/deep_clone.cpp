@@ -9,10 +9,11 @@ namespace {
 
 // Maps every original record to its copy, so records shared in the original stay shared.
 class Cloner {
-public:
+  public:
     template <typename T>
     std::shared_ptr<T> Copy(const std::shared_ptr<T>& original) {
-        if (original == nullptr) return nullptr;
+        if (original == nullptr)
+            return nullptr;
         auto& slot = copies_[original.get()];
         if (slot == nullptr) {
             auto copy = std::make_shared<T>(*original);
@@ -23,9 +24,10 @@ public:
         return std::static_pointer_cast<T>(slot);
     }
 
-private:
+  private:
     void Fix(Board& board) {
-        for (TilePtr& tile : board.tiles) tile = Copy(tile);
+        for (TilePtr& tile : board.tiles)
+            tile = Copy(tile);
     }
     void Fix(Tile& tile) {
         tile.piece = Copy(tile.piece);
@@ -41,9 +43,17 @@ private:
 
 namespace Serialize {
 
-BoardPtr DeepClone(const BoardPtr& board) { return Cloner().Copy(board); }
-TilePtr DeepClone(const TilePtr& tile) { return Cloner().Copy(tile); }
-PiecePtr DeepClone(const PiecePtr& piece) { return Cloner().Copy(piece); }
-ObjectPtr DeepClone(const ObjectPtr& obj) { return Cloner().Copy(obj); }
+BoardPtr DeepClone(const BoardPtr& board) {
+    return Cloner().Copy(board);
+}
+TilePtr DeepClone(const TilePtr& tile) {
+    return Cloner().Copy(tile);
+}
+PiecePtr DeepClone(const PiecePtr& piece) {
+    return Cloner().Copy(piece);
+}
+ObjectPtr DeepClone(const ObjectPtr& obj) {
+    return Cloner().Copy(obj);
+}
 
 }  // namespace Serialize

@@ -43,9 +43,15 @@ Tafl::ObjectPtr DeepClone(const Tafl::ObjectPtr& obj);
 uint8_t ToCode(const Tafl::Tile* tile);
 uint8_t ToCode(const Tafl::Piece* piece);
 uint8_t ToCode(const Tafl::Object* obj);
-inline uint8_t ToCode(const Tafl::TilePtr& tile) { return ToCode(tile.get()); }
-inline uint8_t ToCode(const Tafl::PiecePtr& piece) { return ToCode(piece.get()); }
-inline uint8_t ToCode(const Tafl::ObjectPtr& obj) { return ToCode(obj.get()); }
+inline uint8_t ToCode(const Tafl::TilePtr& tile) {
+    return ToCode(tile.get());
+}
+inline uint8_t ToCode(const Tafl::PiecePtr& piece) {
+    return ToCode(piece.get());
+}
+inline uint8_t ToCode(const Tafl::ObjectPtr& obj) {
+    return ToCode(obj.get());
+}
 Tafl::TilePtr ToTile(uint8_t code);
 Tafl::PiecePtr ToPiece(uint8_t code);
 Tafl::ObjectPtr ToObject(uint8_t code);

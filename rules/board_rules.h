@@ -14,7 +14,7 @@
 // Operations that take a `board_state` work on that tiles array (the live one, or a search's
 // copy) but read width, height and rules from the current board. They never change it.
 class BoardRules {
-public:
+  public:
     BoardRules();
     virtual ~BoardRules() = default;
 
@@ -71,7 +71,7 @@ public:
     int GetRepetition(int team) const;
     Tafl::Move GetLastMove(int team) const;
 
-private:
+  private:
     const std::vector<Tafl::Move>& History(int team) const {
         return team == 0 ? history_t0 : history_t1;
     }

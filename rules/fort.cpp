@@ -12,7 +12,7 @@ namespace {
 // 19 x 19 (every built-in map) stay on the stack; the search calls this for every King move
 // to the edge.
 class FloodScratch {
-public:
+  public:
     explicit FloodScratch(size_t squares) {
         if (squares > kStackSquares) {
             heap_visited_.assign(squares, 0);
@@ -34,7 +34,7 @@ public:
     bool Empty() const { return head_ == tail_; }
     int Pop() { return queue_[head_++]; }
 
-private:
+  private:
     static constexpr size_t kStackSquares = 19 * 19;
     std::array<uint8_t, kStackSquares> stack_visited_;
     std::array<int, kStackSquares> stack_queue_;

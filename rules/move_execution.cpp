@@ -4,8 +4,8 @@ using namespace Tafl;
 
 namespace {
 
-void RemoveCaptures(BoardRules& board, const std::vector<Capture>& captures,
-                    MoveObserver& observer, bool by_shield_wall) {
+void RemoveCaptures(BoardRules& board, const std::vector<Capture>& captures, MoveObserver& observer,
+                    bool by_shield_wall) {
     for (const Capture& capture : captures) {
         observer.Capturing(capture, by_shield_wall);
         board.RemovePieceAt(capture.x, capture.y);

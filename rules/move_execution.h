@@ -8,7 +8,7 @@
 // fixture reactions, visuals and match calls; the board tool and the server use the defaults or
 // their own referee.
 class MoveObserver {
-public:
+  public:
     virtual ~MoveObserver() = default;
     // Before the model changes; `piece` is the moving piece. The game lets the destination's
     // fixture react here (an exit declares the King's escape at this point).

@@ -9,7 +9,9 @@ using namespace Tafl;
 
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 // Fixtures that only the King may stop on, in the order they are tested.
 constexpr std::array<std::string_view, 2> kKingOnly{kKingsThrone, kExit};
@@ -89,9 +91,13 @@ bool BoardRules::AtEdge(int x, int y) const {
 
 Vector2Int BoardRules::AdjacentEdge(int x, int y) const {
     // A corner reports its left or right edge: the column tests come first.
-    if (x == 0) return {-1, 0};
-    if (x == board->width - 1) return {1, 0};
-    if (y == 0) return {0, -1};
-    if (y == board->height - 1) return {0, 1};
+    if (x == 0)
+        return {-1, 0};
+    if (x == board->width - 1)
+        return {1, 0};
+    if (y == 0)
+        return {0, -1};
+    if (y == board->height - 1)
+        return {0, 1};
     return {0, 0};
 }

@@ -12,7 +12,9 @@ std::string Describe(const Piece& piece, int x, int y) {
 
 }  // namespace
 
-std::string TeamName(int team) { return team == kAttackers ? "Attacker" : "Defender"; }
+std::string TeamName(int team) {
+    return team == kAttackers ? "Attacker" : "Defender";
+}
 
 RulesMatch::RulesMatch(BoardPtr board) {
     rules_.board = std::move(board);
@@ -33,21 +35,25 @@ std::string RulesMatch::Play(const Move& move, std::vector<std::string>& events)
     if (board_winner != kNoTeam) {
         const bool no_attackers = board_winner == kDefenders && [&] {
             for (const TilePtr& tile : rules_.GetTiles()) {
-                if (tile->piece != nullptr && tile->piece->team == kAttackers) return false;
+                if (tile->piece != nullptr && tile->piece->team == kAttackers)
+                    return false;
             }
             return true;
         }();
         const bool king_out = board_winner == kDefenders && !no_attackers;
-        TriggerWin(board_winner, king_out        ? "the King reached the edge"
+        TriggerWin(board_winner, king_out       ? "the King reached the edge"
                                  : no_attackers ? "the attackers have no pieces left"
                                                 : "the defenders have no pieces left");
     }
     rules_.AddToHistory(move, current_team_);
     const int repetition = rules_.GetRepetition(current_team_);
     if (repetition >= 2) {
-        Event("repetition: team " + std::to_string(current_team_) + " played " +
-              move.ToString() + " for the " + std::to_string(repetition) +
-              (repetition == 2 ? "nd" : repetition == 3 ? "rd" : "th") + " time");
+        Event("repetition: team " + std::to_string(current_team_) + " played " + move.ToString() +
+              " for the " + std::to_string(repetition) +
+              (repetition == 2   ? "nd"
+               : repetition == 3 ? "rd"
+                                 : "th") +
+              " time");
     }
     if (repetition >= 3) {
         TriggerWin((current_team_ + 1) % kNumTeams, "the other side repeated its move");
@@ -69,7 +75,8 @@ void RulesMatch::BeforeMove(const Move& move, const PiecePtr& piece) {
 }
 
 void RulesMatch::Capturing(const Capture& capture, bool by_shield_wall) {
-    Event(std::string(by_shield_wall ? "shield wall" : "capture") + ": " + Describe(*capture.piece, capture.x, capture.y));
+    Event(std::string(by_shield_wall ? "shield wall" : "capture") + ": " +
+          Describe(*capture.piece, capture.x, capture.y));
     if (capture.piece->IsKing()) {
         TriggerWin(current_team_, "the King was captured");
     }

@@ -11,7 +11,7 @@
 // trapped-side test at the start of each turn. The first win of a match decides it; nothing
 // changes the result afterwards. Used by the board tool and the server.
 class RulesMatch : private MoveObserver {
-public:
+  public:
     // The attackers move first.
     explicit RulesMatch(Tafl::BoardPtr board);
 
@@ -28,7 +28,7 @@ public:
     // The lines that starting the match produced (a side trapped from the start).
     const std::vector<std::string>& OpeningEvents() const { return opening_events_; }
 
-private:
+  private:
     void BeforeMove(const Tafl::Move& move, const Tafl::PiecePtr& piece) override;
     void Capturing(const Tafl::Capture& capture, bool by_shield_wall) override;
     void FortCompleted(const Tafl::Move& move) override;

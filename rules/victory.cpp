@@ -18,8 +18,10 @@ int BoardRules::CheckVictory() const {
             ++(piece->team == 0 ? attackers : defenders);
         }
     }
-    if (attackers == 0) return 1;
-    if (defenders == 0) return 0;
+    if (attackers == 0)
+        return 1;
+    if (defenders == 0)
+        return 0;
     return -1;
 }
 

@@ -22,7 +22,7 @@ std::string ErrorOf(const std::vector<uint8_t>& bytes) {
 }
 
 class TempDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("tafl_boards_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -88,11 +88,15 @@ TEST(BoardsBinary, CodesAndTheirErrors) {
         {[] { Serialize::ToPiece(131); }, "Code: 131 does not have a Tafl.Piece mapping"},
         {[] { Serialize::ToTile(5); }, "Code: 5 does not have a Tafl.Tile mapping"},
         {[] { Serialize::ToObject(3); }, "Code: 3 does not have a Tafl.Object mapping"},
-        {[] { Serialize::ToCode(std::make_shared<Tile>(Tile{"Random", 0, 0, {}, {}})); },
+        {[] {
+             Serialize::ToCode(std::make_shared<Tile>(Tile{"Random", 0, 0, {}, {}}));
+         },
          "Tile type: Random does not have a code mapping"},
         {[] { Serialize::ToCode(std::make_shared<Piece>()); },
          "Piece type:  does not have a code mapping"},
-        {[] { Serialize::ToCode(std::make_shared<Object>(Object{"Well", true})); },
+        {[] {
+             Serialize::ToCode(std::make_shared<Object>(Object{"Well", true}));
+         },
          "Object type: Well does not have a code mapping"},
     };
     for (const Case& c : cases) {

@@ -111,16 +111,15 @@ TEST(BoardsJson, RefusesBoardsThatCannotBePlayed) {
             Serialize::JsonToBoard(c.text);
             ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
         } catch (const BoardFormatError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
         }
     }
 }
 
 TEST(BoardsJson, RefusesTextThatIsNotJsonOrNotUtf8) {
-    for (const std::string& text : {std::string("{\"width\":"), std::string("not json"),
-                                   std::string("{\"name\":\"\xFF\xFE\",\"width\":1}"),
-                                   std::string("")}) {
+    for (const std::string& text :
+         {std::string("{\"width\":"), std::string("not json"),
+          std::string("{\"name\":\"\xFF\xFE\",\"width\":1}"), std::string("")}) {
         EXPECT_THROW(Serialize::JsonToBoard(text), nlohmann::json::exception) << text;
     }
 }

@@ -41,7 +41,8 @@ TEST(RulesBoardModel, AccessorsAnswerNoneOutsideTheBoard) {
     auto throne = std::make_shared<Object>(Object{"KingsThrone", true});
     bm.SetObjectAt(-1, 2, throne);
     bm.SetObjectAt(3, 0, throne);
-    for (const TilePtr& t : bm.GetTiles()) EXPECT_NE(t->obj, throne);
+    for (const TilePtr& t : bm.GetTiles())
+        EXPECT_NE(t->obj, throne);
     bm.SetObjectAt(2, 2, throne);
     EXPECT_EQ(bm.GetObjectAt(2, 2), throne);
     bm.SetObjectAt(2, 2, nullptr);

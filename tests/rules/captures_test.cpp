@@ -14,7 +14,8 @@ struct Square {
 
 std::vector<Square> Squares(const std::vector<Capture>& captures) {
     std::vector<Square> out;
-    for (const Capture& c : captures) out.push_back({c.x, c.y});
+    for (const Capture& c : captures)
+        out.push_back({c.x, c.y});
     return out;
 }
 
@@ -56,13 +57,20 @@ TEST(RulesCaptures, CustodialCases) {
         {"own piece beyond is no capture", {"tTT"}, 0, 0, {}, {}},
         {"moving into a gap is safe", {"TtT"}, 1, 0, {}, {}},
         {"four at once, left up right down",
-         {"..t..", "..T..", "tTtTt", "..T..", "..t.."}, 2, 2, {}, {{1, 2}, {2, 3}, {3, 2}, {2, 1}}},
+         {"..t..", "..T..", "tTtTt", "..T..", "..t.."},
+         2,
+         2,
+         {},
+         {{1, 2}, {2, 3}, {3, 2}, {2, 1}}},
         {"King taken like a Swede without enclosure", {"tKt"}, 0, 0, {}, {{1, 0}}},
         {"King not taken between two with enclosure", {"...", "tKt", "..."}, 0, 1, Enclosure(), {}},
         {"King enclosed by three attackers and the empty throne",
-         {".t.", "tKt", ".h."}, 0, 1, Enclosure(), {{1, 1}}},
-        {"King with a defender beside him stays",
-         {".t.", "tKt", ".T."}, 0, 1, Enclosure(), {}},
+         {".t.", "tKt", ".h."},
+         0,
+         1,
+         Enclosure(),
+         {{1, 1}}},
+        {"King with a defender beside him stays", {".t.", "tKt", ".T."}, 0, 1, Enclosure(), {}},
         {"King on the edge is never enclosed", {"tKt", ".t."}, 0, 1, Enclosure(), {}},
         {"enclosure leaves Swedes to the custodial rule", {"tTt"}, 0, 0, Enclosure(), {{1, 0}}},
     };
@@ -88,7 +96,8 @@ TEST(RulesCaptures, CheckCaptureReadsTheGivenTiles) {
     BoardRules bm;
     bm.board = DiagramBoard({"t.t"});
     Tiles copy;
-    for (const TilePtr& t : bm.GetTiles()) copy.push_back(std::make_shared<Tile>(*t));
+    for (const TilePtr& t : bm.GetTiles())
+        copy.push_back(std::make_shared<Tile>(*t));
     copy[1]->piece = std::make_shared<Piece>(Piece{"Swede", 1, true});
     EXPECT_EQ(Squares(bm.CheckCapture(0, 0, copy)), (std::vector<Square>{{1, 0}}));
     EXPECT_TRUE(bm.CheckCapture(0, 0, bm.GetTiles()).empty());
@@ -103,22 +112,38 @@ TEST(RulesShieldWall, Cases) {
     };
     const std::vector<Case> cases = {
         {"bottom edge run of two, reported from the mover outward",
-         {".......", ".......", ".......", ".......", ".......", "..tt...", ".tTTt.."}, 4, 0,
+         {".......", ".......", ".......", ".......", ".......", "..tt...", ".tTTt.."},
+         4,
+         0,
          {{3, 0}, {2, 0}}},
         {"one defender of the run not pinned from inside",
-         {".......", ".......", ".......", ".......", ".......", "...t...", ".tTTt.."}, 4, 0, {}},
+         {".......", ".......", ".......", ".......", ".......", "...t...", ".tTTt.."},
+         4,
+         0,
+         {}},
         {"run closed by an empty exit corner",
-         {".....", ".....", ".....", ".tt..", "xTTt."}, 3, 0, {{2, 0}, {1, 0}}},
+         {".....", ".....", ".....", ".tt..", "xTTt."},
+         3,
+         0,
+         {{2, 0}, {1, 0}}},
         {"the King inside the run stays",
-         {".......", ".......", ".......", ".ttt...", "tTKTt.."}, 4, 0, {{3, 0}, {1, 0}}},
+         {".......", ".......", ".......", ".ttt...", "tTKTt.."},
+         4,
+         0,
+         {{3, 0}, {1, 0}}},
         {"run length 0: own piece beside", {".....", ".....", ".t...", "..tt.", "..tt."}, 3, 0, {}},
         {"inner square never triggers", {".....", ".....", "..t..", ".....", "....."}, 2, 2, {}},
         {"run not closed at the far end", {".....", ".....", ".....", ".tt..", ".TTt."}, 3, 0, {}},
         {"both directions close: only clockwise (towards -x on the bottom edge)",
-         {".......", ".......", ".......", ".......", ".......", ".t.t.t.", "tTtTt.."}, 2, 0,
+         {".......", ".......", ".......", ".......", ".......", ".t.t.t.", "tTtTt.."},
+         2,
+         0,
          {{1, 0}}},
         {"corner scans only along its vertical edge",
-         {".....", ".....", ".....", ".t...", "tTt.."}, 0, 0, {}},
+         {".....", ".....", ".....", ".t...", "tTt.."},
+         0,
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ShieldWall(c.rows, c.x, c.y), c.expected) << c.why;

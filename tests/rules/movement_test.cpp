@@ -91,7 +91,8 @@ TEST(RulesMovement, AdjacentTilesCountAndOrder) {
     }
     // The other form takes the tiles from the given array.
     Tiles copy;
-    for (const TilePtr& t : bm.GetTiles()) copy.push_back(std::make_shared<Tile>(*t));
+    for (const TilePtr& t : bm.GetTiles())
+        copy.push_back(std::make_shared<Tile>(*t));
     EXPECT_EQ(bm.AdjacentTiles(2, 2, copy)[0], copy[size_t(bm.Index(1, 2))]);
 }
 
@@ -104,7 +105,7 @@ TEST(RulesMovement, EdgesAndPerpendiculars) {
         bool at_edge;
     };
     const Case cases[] = {
-        {0, 0, {-1, 0}, true}, {0, 4, {-1, 0}, true}, {6, 0, {1, 0}, true}, {6, 4, {1, 0}, true},
+        {0, 0, {-1, 0}, true}, {0, 4, {-1, 0}, true}, {6, 0, {1, 0}, true},  {6, 4, {1, 0}, true},
         {3, 0, {0, -1}, true}, {3, 4, {0, 1}, true},  {3, 2, {0, 0}, false},
     };
     for (const Case& c : cases) {
@@ -131,7 +132,7 @@ TEST(RulesMovement, GeneratedMovesComeInRowDirectionOrder) {
 
     moves.clear();
     GenerateMoves(bm, bm.GetTiles(), 1, moves);
-    const std::vector<Move> king{{1, 1, 0, 1}, {1, 1, 1, 2}, {1, 1, 2, 1}, {1, 1, 3, 1},
-                                 {1, 1, 1, 0}};
+    const std::vector<Move> king{
+        {1, 1, 0, 1}, {1, 1, 1, 2}, {1, 1, 2, 1}, {1, 1, 3, 1}, {1, 1, 1, 0}};
     EXPECT_EQ(moves, king);
 }

@@ -19,7 +19,7 @@ Rules With(bool enclosure, bool shield_wall, bool fort, bool corner_exit) {
 
 // Records the observer calls of one move, in order.
 class Recorder : public MoveObserver {
-public:
+  public:
     std::vector<std::string> calls;
     void BeforeMove(const Move& m, const PiecePtr& p) override {
         calls.push_back("before " + m.ToString() + " " + p->type);
@@ -57,13 +57,14 @@ TEST(RulesMoveExecution, CustodialCapturesComeBeforeTheShieldWall) {
         With(false, true, false, false));
     Recorder rec;
     const MoveReport report = ExecuteMove(bm, Move(4, 0, 3, 0), rec);
-    const std::vector<std::string> expected = {
-        "before { from (4, 0), to (3, 0) } Swede", "moved (3, 0)", "capture (3, 1)",
-        "wall (2, 0)", "wall (1, 0)"};
+    const std::vector<std::string> expected = {"before { from (4, 0), to (3, 0) } Swede",
+                                               "moved (3, 0)", "capture (3, 1)", "wall (2, 0)",
+                                               "wall (1, 0)"};
     EXPECT_EQ(rec.calls, expected);
     EXPECT_EQ(bm.GetPieceAt(3, 0), report.piece) << "the very piece object moved";
     EXPECT_EQ(bm.GetPieceAt(4, 0), nullptr);
-    for (auto [x, y] : {std::pair{3, 1}, {2, 0}, {1, 0}}) EXPECT_EQ(bm.GetPieceAt(x, y), nullptr);
+    for (auto [x, y] : {std::pair{3, 1}, {2, 0}, {1, 0}})
+        EXPECT_EQ(bm.GetPieceAt(x, y), nullptr);
 }
 
 TEST(RulesMoveExecution, ShieldWallSeesTheBoardWithoutTheCustodialVictims) {
@@ -93,9 +94,9 @@ TEST(RulesMatchFlow, KingEscapesIntoAnExitAndCapturesStillApply) {
         },
         With(false, false, false, true)));
     const auto events = PlayAll(match, {Move(1, 0, 1, 4), Move(0, 1, 0, 4)});
-    const std::vector<std::string> expected = {
-        "exit: King of team 1 at (0, 4)", "win: team 1 (Defender), the King escaped",
-        "capture: Swede of team 0 at (1, 4)"};
+    const std::vector<std::string> expected = {"exit: King of team 1 at (0, 4)",
+                                               "win: team 1 (Defender), the King escaped",
+                                               "capture: Swede of team 0 at (1, 4)"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(match.Winner(), 1);
     EXPECT_EQ(match.Board().GetPieceAt(0, 4)->type, "King");
@@ -159,7 +160,8 @@ TEST(RulesMatchFlow, ThirdRepetitionLosesAfterAWarning) {
     for (const Move& m : {a, b, a.Inverse(), b.Inverse(), a, b, a.Inverse(), b.Inverse(), a}) {
         events.clear();
         ASSERT_EQ(match.Play(m, events), "");
-        for (const std::string& e : events) warnings += e.starts_with("repetition");
+        for (const std::string& e : events)
+            warnings += e.starts_with("repetition");
     }
     EXPECT_EQ(warnings, 5) << "from the second repetition on, both sides";
     EXPECT_EQ(match.Winner(), 1);

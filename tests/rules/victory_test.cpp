@@ -20,8 +20,10 @@ int Victory(const std::vector<std::string>& rows, bool corner_exit = false) {
 TEST(RulesVictory, Cases) {
     EXPECT_EQ(Victory({"t...", ".K..", "...t"}), -1);
     EXPECT_EQ(Victory({"t..K", "....", "...t"}), 1) << "King on an edge, no corner exits";
-    EXPECT_EQ(Victory({"t..K", "....", "...t"}, true), -1) << "with corner exits the edge is no way out";
-    EXPECT_EQ(Victory({"t..k", "..T.", "...t"}), 0) << "an attackers' King on the edge wins for team 0";
+    EXPECT_EQ(Victory({"t..K", "....", "...t"}, true), -1)
+        << "with corner exits the edge is no way out";
+    EXPECT_EQ(Victory({"t..k", "..T.", "...t"}), 0)
+        << "an attackers' King on the edge wins for team 0";
     EXPECT_EQ(Victory({"....", ".K..", "..T."}), 1) << "no attackers left";
     EXPECT_EQ(Victory({"....", ".t..", "...."}), 0) << "no defenders left";
     EXPECT_EQ(Victory({"...", "...", "..."}), 1) << "an empty board answers 1";
@@ -47,7 +49,8 @@ TEST(RulesRepetition, CountsEverySecondMoveBack) {
     };
     for (const Case& c_ : cases) {
         BoardRules bm;
-        for (const Move& m : c_.history) bm.AddToHistory(m, 1);
+        for (const Move& m : c_.history)
+            bm.AddToHistory(m, 1);
         EXPECT_EQ(bm.GetRepetition(1), c_.expected) << c_.history.size() << " moves";
         EXPECT_TRUE(bm.history_t0.empty());
     }

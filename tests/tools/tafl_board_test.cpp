@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class TaflBoard : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tafl_board_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string Map(const std::string& name) {
+        return std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + name;
+    }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    Result Run(const std::string& args) const {
+        const std::string out = Path("stdout");
+        const std::string err = Path("stderr");
+        const std::string cmd = std::string(TAFL_BOARD) + " " + args + " >" + out + " 2>" + err;
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
+    }
+
+    fs::path dir_;
+};
+
+int Lines(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+}  // namespace
+
+TEST_F(TaflBoard, CheckPassesOnEveryBuiltInMap) {
+    const Result r = Run("check " + Map("*.json"));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(TaflBoard, CheckRefusesDamagedFilesWithOneLineEach) {
+    ASSERT_EQ(Run("convert " + Map("brandubh.json") + " " + Path("b.bin")).status, 0);
+    Write("truncated.bin", Read(Path("b.bin")).substr(0, 20));
+    Write("missing_tile.json",
+          R"({"name":"x","width":2,"height":1,"tiles":[{"type":"Grass","x":0,"y":0}]})");
+    Write("not_a_board.txt", "Dear map maker,\nthis is a letter.\n");
+    Write("empty.bin", "");
+    for (const char* name :
+         {"truncated.bin", "missing_tile.json", "not_a_board.txt", "empty.bin"}) {
+        const Result r = Run("check " + Path(name));
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(Lines(r.out), 1) << name << ": " << r.out;
+        EXPECT_EQ(r.out.rfind(Path(name) + ": ", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "") << name;
+    }
+    const Result all = Run("check " + Path("b.bin") + " " + Path("truncated.bin"));
+    EXPECT_EQ(all.status, 1);
+    EXPECT_EQ(Lines(all.out), 1) << "the sound file reports nothing";
+}
+
+TEST_F(TaflBoard, ConvertRoundTripsBothWays) {
+    ASSERT_EQ(Run("convert " + Map("tablut.json") + " " + Path("t.bin")).status, 0);
+    ASSERT_EQ(Run("convert " + Path("t.bin") + " " + Path("t.json")).status, 0);
+    ASSERT_EQ(Run("convert " + Path("t.json") + " " + Path("t2.bin")).status, 0);
+    EXPECT_EQ(Read(Path("t.bin")), Read(Path("t2.bin")));
+    EXPECT_EQ(Read(Path("t.bin")).size(), 2u + 3 * 81);
+    // The binary form keeps no name or rules.
+    EXPECT_NE(Read(Path("t.json")).find(R"("name":"")"), std::string::npos);
+
+    const Result bad = Run("convert " + Map("fetlar.json") + " " + Path("f.bin"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("Tile type: Random does not have a code mapping"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("f.bin"))) << "no half-written file";
+}
+
+TEST_F(TaflBoard, ShowAndMoves) {
+    const Result show = Run("show " + Map("brandubh.json"));
+    ASSERT_EQ(show.status, 0);
+    EXPECT_NE(show.out.find("ttTHTtt"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("corner_exit on"), std::string::npos);
+
+    const Result all = Run("moves " + Map("copenhagen.json"));
+    EXPECT_EQ(Lines(all.out), 116) << "the published opening count";
+    const Result one = Run("moves " + Map("brandubh.json") + " --team 1 --from 3,4");
+    EXPECT_EQ(one.out, "3,4-2,4\n3,4-1,4\n3,4-0,4\n3,4-4,4\n3,4-5,4\n3,4-6,4\n");
+    EXPECT_EQ(Run("moves " + Map("brandubh.json") + " --from 3").status, 1);
+}
+
+TEST_F(TaflBoard, PlayAppliesTheFullRules) {
+    // Brandubh: the King steps off the throne and walks into the top-left exit.
+    const Result r = Run("play " + Map("brandubh.json") +
+                         " 3,6-4,6 3,4-2,4 3,5-5,5 3,3-3,4 5,5-5,6 2,4-2,6 4,6-4,5 2,6-2,5 "
+                         "5,6-4,6 3,4-3,6 4,5-5,5 3,6-0,6");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("exit: King of team 1 at (0, 6)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result: Defender wins, the King escaped"), std::string::npos) << r.out;
+
+    const Result after = Run("play " + Map("brandubh.json") + " 3,5-4,4");
+    EXPECT_EQ(after.status, 1);
+    EXPECT_NE(after.err.find("move 1 (3,5-4,4, Attacker): Invalid move"), std::string::npos);
+
+    const Result json = Run("play --json " + Map("brandubh.json") + " 3,5-1,5");
+    ASSERT_EQ(json.status, 0);
+    EXPECT_EQ(json.out.rfind("{\"name\":\"Brandubh\"", 0), 0u);
+}
