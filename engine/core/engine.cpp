@@ -1,0 +1,201 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/core/camera.h"
+#include "engine/core/light.h"
+#include "engine/core/log.h"
+#include "engine/core/overlay_layer.h"
+#include "engine/core/renderable.h"
+
+namespace engine {
+
+namespace {
+Engine* active_engine = nullptr;
+// Slack for sums of float frame times against the fixed step.
+constexpr double kStepSlack = 1e-6;
+}  // namespace
+
+Engine::Engine(Platform& platform, std::string assets_dir)
+    : platform_(platform),
+      resources_(std::move(assets_dir)),
+      scene_(std::make_unique<Scene>(clock_)),
+      previous_active_(active_engine) {
+    active_engine = this;
+    last_now_ = platform_.Now();
+}
+
+Engine::~Engine() {
+    tasks_.Shutdown();
+    scene_.reset();
+    if (active_engine == this) {
+        active_engine = previous_active_;
+    }
+}
+
+Engine& Engine::Active() {
+    if (active_engine == nullptr) {
+        Log::Write("No engine is running: create an engine::Engine before using the scene");
+        std::abort();
+    }
+    return *active_engine;
+}
+
+bool Engine::HasActive() {
+    return active_engine != nullptr;
+}
+
+void Engine::OpenSettings(const std::string& data_dir) {
+    settings_ = std::make_unique<Settings>(data_dir + "/settings.json");
+}
+
+void Engine::Frame() {
+    AdvanceClock();
+    ReadInput();
+    tasks_.DeliverCompleted();
+    scene_->StartPending();
+    RunFixedSteps();
+    scene_->Update();
+    scene_->Routines().ResumeTimed();
+    scene_->LateUpdate();
+    Draw();
+    FinishFrame();
+}
+
+void Engine::Run() {
+    while (running_) {
+        Frame();
+    }
+}
+
+void Engine::Quit() {
+    running_ = false;
+    if (!quit_sent_) {
+        quit_sent_ = true;
+        scene_->ApplicationQuit();
+    }
+}
+
+void Engine::AdvanceClock() {
+    const double now = platform_.Now();
+    const double delta = std::clamp(now - last_now_, 0.0, Clock::kMaxFrame);
+    last_now_ = now;
+    ++clock_.frame;
+    clock_.delta = static_cast<float>(delta);
+    clock_.time += delta;
+}
+
+void Engine::ReadInput() {
+    input_.BeginFrame();
+    std::vector<InputEvent> events;
+    platform_.PollEvents(events);
+    for (const InputEvent& event : events) {
+        input_.Apply(event);
+    }
+    // Top layer first: a press a control takes is consumed for the layers below and the world.
+    std::vector<OverlayLayer*> layers = scene_->Overlays().Items();
+    std::stable_sort(layers.begin(), layers.end(), [](OverlayLayer* a, OverlayLayer* b) {
+        return a->OverlayOrder() > b->OverlayOrder();
+    });
+    const Vec2i screen = platform_.ScreenSize();
+    for (OverlayLayer* layer : layers) {
+        layer->HandleInput(input_, screen);
+    }
+    if (input_.QuitRequested()) {
+        Quit();
+    }
+}
+
+void Engine::RunFixedSteps() {
+    accumulator_ += clock_.delta;
+    fixed_steps_last_frame_ = 0;
+    clock_.in_fixed_step = true;
+    while (accumulator_ + kStepSlack >= Clock::kFixedStep) {
+        accumulator_ -= Clock::kFixedStep;
+        ++fixed_steps_last_frame_;
+        scene_->FixedUpdate();
+    }
+    clock_.in_fixed_step = false;
+}
+
+namespace {
+
+// Lights add to the ambient light of each item's centre; unlit scenes draw colours as set.
+Color LightAt(const std::vector<Light*>& lights, Vec2 point, Color ambient) {
+    Color sum = ambient;
+    for (const Light* light : lights) {
+        const float f = light->Contribution(point);
+        sum.r += light->color.r * f;
+        sum.g += light->color.g * f;
+        sum.b += light->color.b * f;
+    }
+    return {std::min(sum.r, 1.0f), std::min(sum.g, 1.0f), std::min(sum.b, 1.0f), 1.0f};
+}
+
+}  // namespace
+
+DrawList Engine::BuildDrawList(const Camera* camera, bool with_overlay) const {
+    DrawList list;
+    if (camera == nullptr) {
+        camera = Camera::Main();
+    }
+    if (camera != nullptr) {
+        list.view = camera->GetView();
+        list.clear = camera->background;
+    }
+    std::vector<SortedDrawItem> items;
+    for (const Renderable* r : scene_->Renderables().Items()) {
+        r->CollectDrawItems(items, scene_->Layers());
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].sequence = i;
+    }
+    std::sort(items.begin(), items.end(), [](const SortedDrawItem& a, const SortedDrawItem& b) {
+        if (a.layer != b.layer)
+            return a.layer < b.layer;
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.depth != b.depth)
+            return a.depth > b.depth;
+        return a.sequence < b.sequence;
+    });
+    const std::vector<Light*>& lights = scene_->Lights().Items();
+    const Color ambient = scene_->ambient_light;
+    const bool lighting = !lights.empty() || ambient != Color::White();
+    list.world.reserve(items.size());
+    for (SortedDrawItem& s : items) {
+        if (lighting && s.lit) {
+            s.item.color = s.item.color * LightAt(lights, s.center, ambient);
+        }
+        list.world.push_back(std::move(s.item));
+    }
+    if (with_overlay) {
+        std::vector<OverlayLayer*> layers = scene_->Overlays().Items();
+        std::stable_sort(layers.begin(), layers.end(), [](OverlayLayer* a, OverlayLayer* b) {
+            return a->OverlayOrder() < b->OverlayOrder();
+        });
+        const Vec2i screen = platform_.ScreenSize();
+        for (OverlayLayer* layer : layers) {
+            layer->DrawOverlay(list.overlay, screen);
+        }
+    }
+    return list;
+}
+
+std::shared_ptr<Texture> Engine::RenderToTexture(const Camera* camera, Vec2i size) {
+    return platform_.RenderToTexture(BuildDrawList(camera, false), size);
+}
+
+void Engine::Draw() {
+    last_draw_ = BuildDrawList();
+    platform_.Present(last_draw_);
+}
+
+void Engine::FinishFrame() {
+    clock_.in_end_of_frame = true;
+    scene_->Routines().ResumeEndOfFrame();
+    clock_.in_end_of_frame = false;
+    scene_->EndFrame();
+}
+
+}  // namespace engine
