@@ -61,6 +61,11 @@ class BoardRules {
     // Captures.
     std::vector<Tafl::Capture> CheckCapture(int x, int y, const Tafl::Tiles& board_state) const;
     std::vector<Tafl::Capture> CheckShieldWall(int x, int y, const Tafl::Tiles& board_state) const;
+    // The same tests appending to `out`, so a search can reuse its buffers.
+    void AppendCaptures(int x, int y, const Tafl::Tiles& board_state,
+                        std::vector<Tafl::Capture>& out) const;
+    void AppendShieldWall(int x, int y, const Tafl::Tiles& board_state,
+                          std::vector<Tafl::Capture>& out) const;
     bool CheckDefendersFort(int x, int y, const Tafl::Tiles& board_state) const;
     bool TeamSurround(int team) const;
 

@@ -24,6 +24,18 @@ bool HoldsAgainstKing(const Tile& side, int king_team) {
 
 std::vector<Capture> BoardRules::CheckCapture(int x, int y, const Tiles& board_state) const {
     std::vector<Capture> captures;
+    AppendCaptures(x, y, board_state, captures);
+    return captures;
+}
+
+std::vector<Capture> BoardRules::CheckShieldWall(int x, int y, const Tiles& board_state) const {
+    std::vector<Capture> captures;
+    AppendShieldWall(x, y, board_state, captures);
+    return captures;
+}
+
+void BoardRules::AppendCaptures(int x, int y, const Tiles& board_state,
+                                std::vector<Capture>& captures) const {
     const int team = StateAt(board_state, x, y).piece->team;
     for (size_t d = 0; d < orth_directions.size(); d += 2) {
         const int dx = orth_directions[d];
@@ -49,7 +61,6 @@ std::vector<Capture> BoardRules::CheckCapture(int x, int y, const Tiles& board_s
             captures.emplace_back(victim, nx, ny);
         }
     }
-    return captures;
 }
 
 // All four sides must hold, so a King on the edge is never enclosed.
@@ -65,10 +76,11 @@ bool BoardRules::KingEnclosed(int x, int y, const Tiles& board_state) const {
     return true;
 }
 
-std::vector<Capture> BoardRules::CheckShieldWall(int x, int y, const Tiles& board_state) const {
+void BoardRules::AppendShieldWall(int x, int y, const Tiles& board_state,
+                                  std::vector<Capture>& captures) const {
     const Vector2Int e = AdjacentEdge(x, y);
     if (e == Vector2Int{0, 0}) {
-        return {};
+        return;
     }
     const int team = StateAt(board_state, x, y).piece->team;
     // Along the edge, the clockwise direction first; the first run that closes is the only one.
@@ -104,7 +116,6 @@ std::vector<Capture> BoardRules::CheckShieldWall(int x, int y, const Tiles& boar
             ++run;
         }
         if (closed) {
-            std::vector<Capture> captures;
             for (int k = 1; k <= run; ++k) {
                 const int cx = x + k * d.x;
                 const int cy = y + k * d.y;
@@ -113,10 +124,9 @@ std::vector<Capture> BoardRules::CheckShieldWall(int x, int y, const Tiles& boar
                     captures.emplace_back(pinned, cx, cy);
                 }
             }
-            return captures;
+            return;
         }
     }
-    return {};
 }
 
 bool BoardRules::TeamSurround(int team) const {

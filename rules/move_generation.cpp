@@ -2,14 +2,11 @@
 
 using namespace Tafl;
 
-void GenerateMoves(const BoardRules& board, const Tiles& board_state, int team,
-                   std::vector<Move>& out) {
-    const int width = board.Width();
-    const int height = board.Height();
-    const auto& dirs = board.orth_directions;
+void GenerateMoves(const Tiles& board_state, int width, int height, const std::array<int, 8>& dirs,
+                   int team, std::vector<Move>& out) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const PiecePtr& piece = board_state[x + y * width]->piece;
+            const PiecePtr& piece = board_state[size_t(x + y * width)]->piece;
             if (piece == nullptr || piece->team != team) {
                 continue;
             }
@@ -19,7 +16,7 @@ void GenerateMoves(const BoardRules& board, const Tiles& board_state, int team,
                 int ty = y + dirs[d + 1];
                 for (; tx >= 0 && tx < width && ty >= 0 && ty < height;
                      tx += dirs[d], ty += dirs[d + 1]) {
-                    const Tile& square = *board_state[tx + ty * width];
+                    const Tile& square = *board_state[size_t(tx + ty * width)];
                     if (square.piece != nullptr) {
                         break;
                     }

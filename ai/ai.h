@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ai/search_random.h"
+#include "rules/board_rules.h"
+
+// The computer opponent: rates every legal root move (shuffled, some skipped at random by
+// difficulty) with a depth-limited minimax with alpha-beta pruning on a private copy of the
+// tiles, and returns the best. Team 0 maximises, team 1 minimises, whichever side it plays.
+//
+// A search runs on a worker thread on its own copy (CopyTiles); besides the copy it reads only
+// the board's size and rules, the direction table and the side's last move, none of which may
+// change until its move has been played. One AI serves one search at a time.
+class AI {
+  public:
+    using LogFn = std::function<void(const std::string&)>;
+
+    // `bm` supplies the rules tests, the current board's size and rules and the move history.
+    AI(float _difficulty, int _width, int _height, const BoardRules& bm);
+
+    Tafl::Move GetMove(Tafl::Tiles& board_state, int team);
+    float MinMax(int depth, Tafl::Tiles& board_state, float alpha, float beta, bool isMax);
+    std::vector<Tafl::Move> AllMoves(const Tafl::Tiles& board_state, int team) const;
+    std::vector<Tafl::Capture> MakeMove(Tafl::Tiles& board_state, int from, int to);
+    void UndoMove(Tafl::Tiles& board_state, const Tafl::PiecePtr& piece, const Tafl::Move& move,
+                  const std::vector<Tafl::Capture>& captures) const;
+    void Shuffle(std::vector<Tafl::Move>& moves);
+    static Tafl::Tiles CopyTiles(const Tafl::Tiles& tiles);
+    int NumMoves(const Tafl::Tiles& board_state, int team) const;
+    static float choose(float a, float b, bool is_max) {
+        return is_max ? std::max(a, b) : std::min(a, b);
+    }
+    static bool compare(float old_val, float new_val, bool is_max) {
+        return is_max ? new_val > old_val : new_val < old_val;
+    }
+    int Idx(const Tafl::Point& point) const { return point.x + point.y * width; }
+
+    // Position evaluation: positive favours the attackers.
+    float EvalBoard(const Tafl::Tiles& board_state) const;
+    bool isWin(const Tafl::Move& move, const Tafl::Tiles& board_state) const;
+    bool at_edge(int x, int y) const {
+        return x == 0 || y == 0 || x == width - 1 || y == height - 1;
+    }
+    void SetBias(float atk, float def) {
+        atk_bias = atk;
+        def_bias = def;
+    }
+
+    // Reseeds the generator: tests and benchmarks replay the same games.
+    void Seed(uint64_t seed) { rnd.Seed(seed); }
+    // Where the search's lines go ("Moves evaluated: ...", "timeout"). Called from the
+    // searching thread.
+    void SetLog(LogFn log) { log_ = std::move(log); }
+
+    const BoardRules& bm;
+    Tafl::BoardPtr board;
+    int max_depth = 3;
+    int width;
+    int height;
+    int moves_evaled = 0;
+    float difficulty = 1.0f;
+    int time_out = 60000;
+    float def_bias = 1.0f;
+    float atk_bias = 1.0f;
+    int ai_team = 1;
+    std::array<int, 8> dirs{-1, 0, 0, 1, 1, 0, 0, -1};
+    std::map<std::string, int> point_table{{"Swede", 10}, {"King", 150}, {"Win", 500}};
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    // Buffers reused per depth, so a warm search allocates nothing for its lists.
+    struct Ply {
+        std::vector<Tafl::Move> moves;
+        std::vector<Tafl::Capture> captures;
+    };
+    Ply& PlyAt(int depth);
+    void MakeMoveInto(Tafl::Tiles& board_state, int from, int to,
+                      std::vector<Tafl::Capture>& captures);
+    bool KingEscaped(int x, int y, const Tafl::Tile& tile, const Tafl::Tiles& board_state) const;
+    bool TimedOut() const;
+    void Log(const std::string& line) const {
+        if (log_)
+            log_(line);
+    }
+
+    Clock::time_point time_out_start_;
+    SearchRandom rnd;
+    std::vector<Ply> plies_;
+    LogFn log_;
+    // Values copied from point_table once per search: the map is for callers to read.
+    int swede_value_ = 10;
+    int king_value_ = 150;
+    int win_value_ = 500;
+};
