@@ -8,7 +8,7 @@ namespace engine {
 struct Clock {
     static constexpr float kFixedStep = 0.02f;
     // A frame longer than this (a stall, a debugger) counts as this long.
-    static constexpr double kMaxFrame = 0.25;
+    static constexpr double kMaxFrame = 1.0 / 3.0;
 
     double time = 0;     // game time at the start of this frame
     float delta = 0;     // this frame's duration

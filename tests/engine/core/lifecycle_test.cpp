@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(EngineLifecycle, FixedSteps,
                                          FixedCase{0.01, 3, 1}, FixedCase{0.01, 4, 2},
                                          FixedCase{0.05, 1, 2}, FixedCase{0.05, 2, 5},
                                          FixedCase{1.0 / 60, 60, 50},
-                                         // A stall counts as 0.25 s at most.
-                                         FixedCase{2.0, 1, 12}));
+                                         // A stall counts as a third of a second at most.
+                                         FixedCase{2.0, 1, 16}));
 
 TEST(EngineLifecycle, FixedStepsPerFrameReported) {
     HeadlessDriver driver({100, 100}, 0.05);

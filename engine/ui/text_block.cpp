@@ -1,0 +1,44 @@
+#include "engine/ui/text_block.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gfx/font.h"
+#include "engine/gfx/texture.h"
+#include "engine/ui/font_cache.h"
+#include "engine/ui/ui_painter.h"
+
+namespace engine {
+
+void TextBlock::Draw(UiPainter& painter, Rect rect, const std::string& text, float font_size,
+                     Color c, TextAlign align, bool wrap) const {
+    if (text.empty() || c.a <= 0) {
+        return;
+    }
+    const float scale = painter.Scale();
+    const int pixel_size = std::max(1, static_cast<int>(std::lround(font_size * scale)));
+    const int wrap_px = wrap ? std::max(1, static_cast<int>(rect.w * scale)) : 0;
+    if (text != text_ || pixel_size != pixel_size_ || wrap_px != wrap_px_) {
+        text_ = text;
+        pixel_size_ = pixel_size;
+        wrap_px_ = wrap_px;
+        texture_.reset();
+        if (std::shared_ptr<Font> font = FontCache::Shared().Get(font_path, pixel_size)) {
+            texture_ = wrap ? font->RenderWrapped(text, Color::White(), wrap_px)
+                            : font->Render(text, Color::White());
+        }
+    }
+    if (!texture_) {
+        return;
+    }
+    const int column = static_cast<int>(align) % 3;
+    const int row = static_cast<int>(align) / 3;
+    const float w = static_cast<float>(texture_->Width());
+    const float h = static_cast<float>(texture_->Height());
+    const Rect px{rect.x * scale, rect.y * scale, rect.w * scale, rect.h * scale};
+    const float x = px.x + (px.w - w) * 0.5f * static_cast<float>(column);
+    const float y = px.y + (px.h - h) * 0.5f * static_cast<float>(row);
+    painter.DrawTexturePixels({x, y}, texture_, c);
+}
+
+}  // namespace engine
