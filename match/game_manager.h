@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "ai/ai.h"
+#include "engine/core/routine.h"
+#include "engine/core/singleton.h"
+#include "engine/gfx/color.h"
+#include "rules/board.h"
+#include "rules/move.h"
+
+class BoardManager;
+class CameraController;
+class Creator;
+class InteractionManager;
+class NetworkManager;
+class SoundManager;
+class UIManager;
+class VisualsManager;
+
+// The match controller: which screen the player is on, which kind of match is played, whose
+// turn it is and when a match ends. Every move is executed by InteractionManager; the board
+// belongs to BoardManager; what is shown belongs to the presentation.
+//
+// The computer searches on the engine's worker thread, on its own copy of the tiles and a
+// snapshot of the rules it reads; its result is replayed on the main thread, and only while
+// the match that asked for it is still on.
+class GameManager : public engine::Singleton<GameManager> {
+public:
+    enum class PlayerState { Menu = 0, Queue = 1, Game = 2 };
+    enum class GameMode { Online = 0, Local = 1, AI = 2 };
+
+    GameManager();
+    ~GameManager() override;
+
+    std::shared_ptr<AI> ai;
+    engine::Ref<UIManager> ui;
+    engine::Ref<Creator> creator;
+    engine::Ref<BoardManager> board;
+    std::unique_ptr<NetworkManager> network;
+    engine::Ref<VisualsManager> visuals;
+    engine::Ref<InteractionManager> interaction;
+    engine::Ref<CameraController> cam;
+    engine::Ref<SoundManager> sm;
+    std::array<engine::Color, 2> team_colors{engine::Color{0.75f, 0.22f, 0.17f, 1},
+                                             engine::Color{0.93f, 0.9f, 0.82f, 1}};
+    PlayerState state = PlayerState::Menu;
+    GameMode mode = GameMode::Local;
+    std::string alias = "placeholder";
+    std::string uuid;
+    bool alias_registered = false;
+    int current_team = 0;
+    int winning_team = -1;
+    int actions_left = 1;
+    int num_teams = 2;
+    int turn_counter = 0;
+    bool override_prefs = false;
+    int ai_team = -1;
+    int player_team = -1;
+    bool game_active = true;
+    bool online_enabled = false;
+    std::array<std::string, 2> team_names{"Attacker", "Defender"};
+    // Where the identity file lives; set by the program before the scene starts.
+    std::string data_folder;
+
+    void ToMenu();
+    // Throws std::invalid_argument for a text that names no GameMode; nothing changes then.
+    void ToSettings(const std::string& game_mode);
+    void ToGame(Tafl::BoardPtr level, float ai_difficulty, int team);
+    void DiceComplete();
+    bool AllowInteraction() const;
+    bool GameActive() const { return game_active; }
+    int TeamPlaying() const { return current_team; }
+    int TeamWaiting() const { return (current_team + 1) % num_teams; }
+    void ActionTaken(const Tafl::Move& move);
+    // The first call of a match decides it; later calls during the same match change nothing.
+    void TriggerWin(int team);
+    void Resign();
+    std::string GetTeamName(int team) const;
+    bool isLocal() const { return mode == GameMode::Local; }
+    bool isAI() const { return mode == GameMode::AI; }
+    bool isOnline() const { return mode == GameMode::Online; }
+    void TryAlias(const std::string& new_alias);
+
+    // The replay of a computer's or a remote player's move.
+    engine::Routine MovePiece(Tafl::Move move);
+    // Whether a move received from the server may be replayed now.
+    bool ReceivedMoveAcceptable(const Tafl::Move& move) const;
+
+    // Increases with every match started or left: a search result of an older match is dropped.
+    int MatchSerial() const { return match_serial_; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnApplicationQuit() override;
+
+private:
+    void SetupAI(float difficulty);
+    void NewTurn();
+    void EndTurn();
+    void CheckRepetition();
+    void RunAI();
+    void OnSearchDone(int serial, bool ok, const Tafl::Move& move, const std::string& error);
+    void StartOnline();
+    bool CheckId();
+    void CreateId();
+    void FirstTimeSetup();
+
+    int match_serial_ = 0;
+    bool match_decided_ = false;
+};
+
+// "Online", "Local", "AI".
+const char* GameModeName(GameManager::GameMode mode);
+const char* PlayerStateName(GameManager::PlayerState state);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/routine.h"
+#include "engine/core/singleton.h"
+#include "engine/core/template.h"
+
+class BoardManager;
+class GameManager;
+class UIManager;
+class SoundManager;
+
+// The board's visuals while a match runs: finding piece, fixture and tile visuals by square,
+// team colours, path markers and team highlights, pick-up/set-down animations and captures.
+// Visuals are found by their position: square (x, y) is the cell from (x, y) to (x+1, y+1),
+// visuals sit at (x, y, 0), markers and effects at the centre (x + 0.5, y + 0.5).
+class VisualsManager : public engine::Singleton<VisualsManager> {
+public:
+    // Set in the scene.
+    engine::Ref<engine::GameObject> pieces;   // container "Pieces"
+    engine::Ref<engine::GameObject> tiles;    // container "Tiles"
+    engine::Ref<engine::GameObject> objects;  // container "Objects"
+    engine::TemplateRef step_marker;
+    engine::TemplateRef square_highlight;
+    engine::TemplateRef destroy_effect;
+    engine::TemplateRef dust_cloud;
+    engine::TemplateRef dust;
+
+    // Taken at start.
+    engine::Ref<BoardManager> board;
+    engine::Ref<GameManager> gm;
+    engine::Ref<UIManager> ui;
+    engine::Ref<SoundManager> sm;
+
+    // Made by SetupPools.
+    engine::Ref<engine::GameObject> marker_parent;
+    std::vector<engine::Ref<engine::GameObject>> step_pool;
+
+    engine::GameObject* GetPiece(int x, int y) const;
+    engine::GameObject* GetObject(int x, int y) const;
+    engine::GameObject* GetTile(int x, int y) const;
+    std::vector<engine::GameObject*> GetAllPieces() const;
+    void SetTeamColors();
+    void SetupPools();
+    void Setup();
+    void HighlightPaths(int x, int y);
+    void HidePaths();
+    void HighlightTeam(int team);
+    void RunAnimation(int x, int y, const std::string& anim);
+    engine::Routine PlacePiece(int x, int y);
+    engine::Routine DestroyPiece(engine::Ref<engine::GameObject> obj);
+    void DestroyParticleSystem(engine::GameObject& particle);
+    void ChangePieceSortOrder(engine::GameObject& piece, int y_pos);
+    void AnimationAlert(const std::string& message);
+
+protected:
+    void Awake() override;
+    void Start() override;
+};

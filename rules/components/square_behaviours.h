@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/template.h"
+#include "rules/board.h"
+
+// What a fixture on a square does: who may stop on it, whether it is hostile, and its reaction
+// when a piece moves onto it. Sits on the fixture's scene object.
+class IObjectInterface {
+public:
+    virtual ~IObjectInterface() = default;
+    virtual bool Walkable(const Tafl::Piece& piece) = 0;
+    virtual bool CanCapture() = 0;
+    virtual void PieceEnter(const Tafl::Piece& piece) = 0;
+};
+
+// What a square does; sits on the square's scene object.
+class ITileInterface {
+public:
+    virtual ~ITileInterface() = default;
+    virtual bool CanEnter(const Tafl::Piece& piece) = 0;
+    virtual void PieceEnter(const Tafl::Piece& piece) = 0;
+};
+
+class KingsThroneObject : public engine::Component, public IObjectInterface {
+public:
+    bool Walkable(const Tafl::Piece& piece) override { return piece.IsKing(); }
+    bool CanCapture() override { return true; }
+    void PieceEnter(const Tafl::Piece&) override {}
+};
+
+// The King escapes through it: the match is won for his team and the escape effect plays.
+class ExitObject : public engine::Component, public IObjectInterface {
+public:
+    engine::TemplateRef exit_effect;
+
+    bool Walkable(const Tafl::Piece& piece) override { return piece.IsKing(); }
+    bool CanCapture() override { return true; }
+    void PieceEnter(const Tafl::Piece& piece) override;
+};
+
+class StandardTile : public engine::Component, public ITileInterface {
+public:
+    bool CanEnter(const Tafl::Piece&) override { return true; }
+    void PieceEnter(const Tafl::Piece&) override {}
+};
+
+class ExitTile : public engine::Component, public ITileInterface {
+public:
+    bool CanEnter(const Tafl::Piece& piece) override { return piece.IsKing(); }
+    void PieceEnter(const Tafl::Piece& piece) override;
+};

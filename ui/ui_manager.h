@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/routine.h"
+#include "engine/core/singleton.h"
+#include "engine/gfx/color.h"
+
+namespace engine {
+struct Sprite;
+class Label;
+}
+class GameManager;
+class SoundManager;
+
+// The screens and dialogs: menu and game screens, the waiting overlay, the panels (alias,
+// rules, set-up, resign, options), the dice roll, the turn, repetition and result banners.
+class UIManager : public engine::Singleton<UIManager> {
+public:
+    engine::Ref<GameManager> gm;
+    engine::Ref<SoundManager> sm;
+
+    // Set in the scene.
+    engine::Ref<engine::GameObject> gameUI, menuUI, loading, aliasUI, rulesUI, settingsUI,
+        click_capture, resignUI, dice, game_finished, repetition, team_turn, options, mod_yes_no,
+        mod_text;
+    engine::Ref<engine::Label> alias_text, game_result, repetition_text, loading_text,
+        team_turn_text, music_vol, sfx_vol;
+    std::shared_ptr<engine::Sprite> dice_attacker, dice_defender, dice_default;
+    std::string secret_txt;
+    engine::Color gold{0.8490566f, 0.6577172f, 0.1802243f, 1};
+    engine::Color red{0.9245283f, 0.386472f, 0.3183517f, 1};
+
+    void InGame();
+    void Loading(const std::string& text);
+    void LoadingFinished(bool cancelled);
+    void RollDice();
+    void SetDiceResult();
+    engine::Routine SetTeamText(int team);
+    engine::Routine RepetitionWarning();
+    void ShowFinish(int winner);
+    void ShowAliasUI();
+    void AliasUpdate(const std::string& alias, bool registered);
+    void PopupRules();
+    void ToggleSettings(bool enabled);
+    void ToggleResign(bool enabled);
+    void ToggleOptions(bool enabled);
+    void ToggleRules(bool enabled);
+    void HideModals();
+    void PopupSecret();
+    void TryAlias();
+    void SetMusicVolume(float percent);
+    void SetSFXVolume(float percent);
+
+protected:
+    void Awake() override;
+    void Start() override;
+};
