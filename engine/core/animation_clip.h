@@ -20,6 +20,37 @@ struct AnimationKey {
     Color color = Color::White();    // Color
     std::shared_ptr<Sprite> sprite;  // Sprite (held until the next key)
     bool flag = true;                // Active
+
+    static AnimationKey Vector(float t, Vec3 v) {
+        AnimationKey k;
+        k.time = t;
+        k.vector = v;
+        return k;
+    }
+    static AnimationKey Number(float t, float n) {
+        AnimationKey k;
+        k.time = t;
+        k.number = n;
+        return k;
+    }
+    static AnimationKey Tint(float t, Color c) {
+        AnimationKey k;
+        k.time = t;
+        k.color = c;
+        return k;
+    }
+    static AnimationKey Frame(float t, std::shared_ptr<Sprite> s) {
+        AnimationKey k;
+        k.time = t;
+        k.sprite = std::move(s);
+        return k;
+    }
+    static AnimationKey Flag(float t, bool on) {
+        AnimationKey k;
+        k.time = t;
+        k.flag = on;
+        return k;
+    }
 };
 
 // Keys of one property of one object, sorted by time. `path` names a descendant of the

@@ -62,18 +62,19 @@ void Canvas::LayoutChildren(const Transform& parent, Rect parent_rect, Rect canv
         if (!object.ActiveSelf()) {
             continue;
         }
-        Rect own = parent_rect;
-        bool first = true;
+        std::vector<Control*> controls;
+        Control* layout = nullptr;
         for (const auto& c : object.Components()) {
             auto* control = dynamic_cast<Control*>(c.get());
-            if (control == nullptr || !control->IsAlive()) {
-                continue;
+            if (control != nullptr && control->IsAlive()) {
+                controls.push_back(control);
+                if (layout == nullptr || (control->IsInteractive() && !layout->IsInteractive())) {
+                    layout = control;
+                }
             }
-            // Every control of one object shares the first one's rect.
-            if (first) {
-                own = control->Layout(parent_rect, canvas_rect);
-                first = false;
-            }
+        }
+        const Rect own = layout != nullptr ? layout->Layout(parent_rect, canvas_rect) : parent_rect;
+        for (Control* control : controls) {
             control->rect_ = own;
             control->canvas_ = this;
             control->canvas_rect_ = canvas_rect;

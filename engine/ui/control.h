@@ -17,6 +17,8 @@ class UiPainter;
 // object's local position (x, y), so moving or animating the transform moves the control.
 // The transform's scale and rotation apply about the pivot when drawn.
 //
+// Several controls on one object (an Image under a Button) share one rect: the layout of the
+// first interactive control places the object, or the first control when none is.
 // Controls of an inactive object, or disabled ones, neither draw nor take presses.
 class Control : public Component {
   public:
