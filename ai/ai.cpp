@@ -23,7 +23,7 @@ std::string FormatFloat(double value) {
 }  // namespace
 
 AI::AI(float _difficulty, int _width, int _height, const BoardRules& board_rules)
-    : bm(board_rules),
+    : bm(&board_rules),
       board(board_rules.board),
       width(_width),
       height(_height),
@@ -45,7 +45,7 @@ bool AI::TimedOut() const {
 
 Move AI::GetMove(Tiles& board_state, int team) {
     // Step 1: the board, both stopwatches.
-    board = bm.board;
+    board = bm->board;
     const Clock::time_point started = Clock::now();
     time_out_start_ = started;
     swede_value_ = point_table["Swede"];
@@ -63,7 +63,7 @@ Move AI::GetMove(Tiles& board_state, int team) {
     float best_rating = team == 0 ? -9999.0f : 9999.0f;
 
     // Steps 5-6: never undo the side's own last move; skip moves at random by difficulty.
-    const Move last = bm.GetLastMove(team);
+    const Move last = bm->GetLastMove(team);
     for (const Move& m : moves) {
         if (m.from == last.to && m.to == last.from)
             continue;

@@ -22,7 +22,11 @@ class AI {
     using LogFn = std::function<void(const std::string&)>;
 
     // `bm` supplies the rules tests, the current board's size and rules and the move history.
+    // It must outlive the AI, or be replaced with UseRules before the next search.
     AI(float _difficulty, int _width, int _height, const BoardRules& bm);
+    // The rules source of later searches (a main-thread snapshot, so a worker never reads the
+    // live board while the main thread may change it).
+    void UseRules(const BoardRules& rules) { bm = &rules; }
 
     Tafl::Move GetMove(Tafl::Tiles& board_state, int team);
     float MinMax(int depth, Tafl::Tiles& board_state, float alpha, float beta, bool isMax);
@@ -58,7 +62,7 @@ class AI {
     // searching thread.
     void SetLog(LogFn log) { log_ = std::move(log); }
 
-    const BoardRules& bm;
+    const BoardRules* bm;
     Tafl::BoardPtr board;
     int max_depth = 3;
     int width;

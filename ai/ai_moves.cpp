@@ -30,9 +30,9 @@ void AI::MakeMoveInto(Tiles& board_state, int from, int to, std::vector<Capture>
     const int x = to % width;
     const int y = to / width;
     captures.clear();
-    bm.AppendCaptures(x, y, board_state, captures);
+    bm->AppendCaptures(x, y, board_state, captures);
     if (board->rules.shield_wall) {
-        bm.AppendShieldWall(x, y, board_state, captures);
+        bm->AppendShieldWall(x, y, board_state, captures);
     }
     for (const Capture& c : captures) {
         board_state[size_t(c.x + c.y * width)]->piece = nullptr;

@@ -5,7 +5,7 @@ using namespace Tafl;
 // Escaped: on the edge with no corner exits (or inside a fort when there are exits), or on an
 // exit. With exits the search counts a fort whatever the fort rule says.
 bool AI::KingEscaped(int x, int y, const Tile& tile, const Tiles& board_state) const {
-    if (at_edge(x, y) && (!board->rules.corner_exit || bm.CheckDefendersFort(x, y, board_state))) {
+    if (at_edge(x, y) && (!board->rules.corner_exit || bm->CheckDefendersFort(x, y, board_state))) {
         return true;
     }
     return tile.obj != nullptr && tile.obj->type == kExit;

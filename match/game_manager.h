@@ -28,7 +28,7 @@ class VisualsManager;
 // snapshot of the rules it reads; its result is replayed on the main thread, and only while
 // the match that asked for it is still on.
 class GameManager : public engine::Singleton<GameManager> {
-public:
+  public:
     enum class PlayerState { Menu = 0, Queue = 1, Game = 2 };
     enum class GameMode { Online = 0, Local = 1, AI = 2 };
 
@@ -39,7 +39,7 @@ public:
     engine::Ref<UIManager> ui;
     engine::Ref<Creator> creator;
     engine::Ref<BoardManager> board;
-    std::unique_ptr<NetworkManager> network;
+    std::shared_ptr<NetworkManager> network;
     engine::Ref<VisualsManager> visuals;
     engine::Ref<InteractionManager> interaction;
     engine::Ref<CameraController> cam;
@@ -92,12 +92,12 @@ public:
     // Increases with every match started or left: a search result of an older match is dropped.
     int MatchSerial() const { return match_serial_; }
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
     void OnApplicationQuit() override;
 
-private:
+  private:
     void SetupAI(float difficulty);
     void NewTurn();
     void EndTurn();

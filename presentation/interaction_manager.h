@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/physics_2d.h"
 #include "engine/core/singleton.h"
 #include "rules/board.h"
 #include "rules/move.h"
@@ -16,9 +17,9 @@ class VisualsManager;
 // the piece visual move, captures are removed with their effects, the fort is tested, and the
 // match controller is told.
 class InteractionManager : public engine::Singleton<InteractionManager> {
-public:
-    uint32_t tile_mask = 0;   // set in the scene: physics layers of tile colliders
-    uint32_t piece_mask = 0;  // and of piece colliders
+  public:
+    engine::LayerMask tile_mask = 0;   // set in the scene: physics layers of tile colliders
+    engine::LayerMask piece_mask = 0;  // and of piece colliders
     engine::Ref<engine::GameObject> selected_piece;
 
     engine::Ref<GameManager> gm;
@@ -32,11 +33,13 @@ public:
     void MoveGamePiece(const Tafl::Move& move, engine::GameObject& piece);
     void MakeCaptures(const std::vector<Tafl::Capture>& captures);
 
-protected:
+  protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
     void Update() override;
 
-private:
+  private:
+    class PlayObserver;
     void HandlePress();
+    void CaptureEffects(const Tafl::Capture& capture);
 };

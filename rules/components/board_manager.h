@@ -6,9 +6,10 @@
 // The single owner of the board being played, as a scene component: the rule operations are
 // BoardRules', this adds the singleton.
 class BoardManager : public engine::Singleton<BoardManager>, public BoardRules {
-protected:
+  protected:
     void Awake() override { ClaimInstance(); }
     void OnEnable() override {
-        if (!instance) instance = engine::Ref<BoardManager>(this);
+        if (!instance)
+            instance = engine::Ref<BoardManager>(this);
     }
 };

@@ -5,10 +5,13 @@
 #include "match/game_manager.h"
 
 void ExitObject::PieceEnter(const Tafl::Piece& piece) {
-    if (GameManager::instance) GameManager::instance->TriggerWin(piece.team);
-    if (exit_effect) GetScene().Instantiate(*exit_effect, &GetGameObject());
+    if (GameManager::instance)
+        GameManager::instance->TriggerWin(piece.team);
+    if (exit_effect)
+        GetScene().Instantiate(*exit_effect, &GetGameObject());
 }
 
 void ExitTile::PieceEnter(const Tafl::Piece& piece) {
-    if (GameManager::instance) GameManager::instance->TriggerWin(piece.team);
+    if (GameManager::instance)
+        GameManager::instance->TriggerWin(piece.team);
 }

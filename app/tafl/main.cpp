@@ -1,0 +1,92 @@
+// tafl: the game.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+
+#include "app/tafl/app_paths.h"
+#include "app/tafl/autoplay.h"
+#include "engine/core/engine.h"
+#include "engine/core/paths.h"
+#include "engine/platform/headless/headless_platform.h"
+#include "engine/platform/sdl/sdl_platform.h"
+#include "scene/game_scene.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::string autoplay;
+    std::string data_dir;
+    std::string assets_dir;
+    int frames = 1;
+    double max_game_seconds = 4 * 3600;
+};
+
+std::unique_ptr<engine::Platform> MakeWindow() {
+    engine::SdlWindowOptions window;
+    window.title = "Tafl";
+    window.size = {720, 1280};
+    std::string error;
+    auto platform = engine::CreateSdlWindowPlatform(window, &error);
+    if (platform == nullptr)
+        std::cerr << "error: cannot open a window: " << error << '\n';
+    return platform;
+}
+
+int Run(const Options& o) {
+    const std::string assets = engine::ResolveAssetsDir(o.assets_dir, DefaultAssetsDir());
+    const std::string data = engine::ResolveDataDir(o.data_dir, DefaultDataDir());
+    std::unique_ptr<engine::Platform> platform;
+    engine::HeadlessPlatform* headless = nullptr;
+    if (o.headless || !o.autoplay.empty()) {
+        auto h = std::make_unique<engine::HeadlessPlatform>(engine::Vec2i{1080, 1920});
+        headless = h.get();
+        platform = std::move(h);
+    } else {
+        platform = MakeWindow();
+        if (platform == nullptr)
+            return 1;
+    }
+    engine::Engine engine(*platform, assets);
+    engine.OpenSettings(data);
+    BuildGameScene(engine, GameSceneOptions{false, data, false});
+
+    if (!o.autoplay.empty())
+        return RunAutoplay(*headless, engine, o.autoplay, o.max_game_seconds);
+    if (headless != nullptr) {
+        for (int i = 0; i < o.frames && engine.Running(); ++i) {
+            headless->Advance(1.0 / 60.0);
+            engine.Frame();
+        }
+        engine.Quit();
+        return 0;
+    }
+    engine.Run();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Tafl: the attackers try to capture the King, the defenders try to get him out"};
+    Options o;
+    app.add_flag("--headless", o.headless, "run the game scene with no window");
+    app.add_option("--autoplay", o.autoplay,
+                   "play a computer-versus-computer match on MAP (a built-in map's name or a "
+                   "board file), print the moves and the result, and exit");
+    app.add_option("--frames", o.frames, "headless: frames to run (default 1)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-game-seconds", o.max_game_seconds,
+                   "autoplay: give up after this much game time")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--data-dir", o.data_dir, "the data folder (also TAFL_DATA_DIR)");
+    app.add_option("--assets", o.assets_dir, "the assets folder (also TAFL_ASSETS)");
+    CLI11_PARSE(app, argc, argv);
+    try {
+        return Run(o);
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << '\n';
+        return 1;
+    }
+}

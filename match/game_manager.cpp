@@ -1,0 +1,384 @@
+#include "match/game_manager.h"
+
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "match/identity.h"
+#include "presentation/camera_controller.h"
+#include "presentation/creator.h"
+#include "presentation/interaction_manager.h"
+#include "presentation/visuals_manager.h"
+#include "rules/components/board_manager.h"
+#include "rules/components/square_behaviours.h"
+#include "rules/move_generation.h"
+#include "rules/move_legality.h"
+#include "ui/sound_manager.h"
+#include "ui/ui_manager.h"
+
+using namespace Tafl;
+using engine::Log;
+
+namespace {
+
+// The local time in 100-nanosecond ticks since 1 January of year 1, cut to its low 32 bits.
+int32_t LocalTimeTicks() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const int64_t utc_ticks = duration_cast<nanoseconds>(now.time_since_epoch()).count() / 100;
+    constexpr int64_t kEpochTicks = 621355968000000000;  // 1970-01-01 in ticks since year 1
+    const int64_t ticks = utc_ticks + int64_t{local.tm_gmtoff} * 10'000'000 + kEpochTicks;
+    return static_cast<int32_t>(static_cast<uint32_t>(ticks));
+}
+
+GameManager::GameMode ParseGameMode(const std::string& name) {
+    for (auto mode :
+         {GameManager::GameMode::Online, GameManager::GameMode::Local, GameManager::GameMode::AI}) {
+        if (name == GameModeName(mode))
+            return mode;
+    }
+    throw std::invalid_argument("Unknown game mode: " + name);
+}
+
+}  // namespace
+
+const char* GameModeName(GameManager::GameMode mode) {
+    switch (mode) {
+        case GameManager::GameMode::Online:
+            return "Online";
+        case GameManager::GameMode::Local:
+            return "Local";
+        case GameManager::GameMode::AI:
+            return "AI";
+    }
+    return "";
+}
+
+const char* PlayerStateName(GameManager::PlayerState state) {
+    switch (state) {
+        case GameManager::PlayerState::Menu:
+            return "Menu";
+        case GameManager::PlayerState::Queue:
+            return "Queue";
+        case GameManager::PlayerState::Game:
+            return "Game";
+    }
+    return "";
+}
+
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
+
+void GameManager::Awake() {
+    // Every controller reseeds, even one that is about to go.
+    engine::Random::Shared().Seed(LocalTimeTicks());
+    ClaimInstance();
+}
+
+void GameManager::Start() {
+    ui = UIManager::instance;
+    creator = Creator::instance;
+    board = BoardManager::instance;
+    visuals = VisualsManager::instance;
+    interaction = InteractionManager::instance;
+    cam = CameraController::instance;
+    sm = SoundManager::instance;
+    if (online_enabled)
+        StartOnline();
+    engine::Settings* settings =
+        engine::Engine::HasActive() ? engine::Engine::Active().GetSettings() : nullptr;
+    if ((settings != nullptr && !settings->HasKey("played_before")) || override_prefs) {
+        FirstTimeSetup();
+    }
+    ToMenu();
+}
+
+void GameManager::StartOnline() {
+    bool new_identity = false;
+    if (!CheckId()) {
+        CreateId();
+        new_identity = true;
+    }
+    if (new_identity && ui)
+        ui->ShowAliasUI();
+}
+
+// An unreadable file keeps its place: this run plays with an identity of its own.
+bool GameManager::CheckId() {
+    const std::string path = data_folder + "/id";
+    std::string text;
+    std::string error;
+    switch (Identity::ReadFile(path, text, error)) {
+        case Identity::ReadResult::Missing:
+            return false;
+        case Identity::ReadResult::Read:
+            uuid = text;
+            return true;
+        case Identity::ReadResult::Unreadable:
+            break;
+    }
+    Log::Write("Cannot read the identity file " + path + ": " + error +
+               "; playing online without a stored identity");
+    uuid = Identity::NewGuid();
+    return true;
+}
+
+void GameManager::CreateId() {
+    const std::string path = data_folder + "/id";
+    Log::Write(path);
+    uuid = Identity::NewGuid();
+    std::string error;
+    if (!Identity::WriteFile(path, uuid, error)) {
+        Log::Write("Cannot write the identity file " + path + ": " + error +
+                   "; playing online without a stored identity");
+    }
+}
+
+void GameManager::FirstTimeSetup() {
+    if (ui)
+        ui->PopupRules();
+    if (engine::Engine::HasActive() && engine::Engine::Active().GetSettings() != nullptr) {
+        engine::Engine::Active().GetSettings()->SetString("played_before", "true");
+    }
+}
+
+void GameManager::OnApplicationQuit() {}
+
+void GameManager::TryAlias(const std::string& new_alias) {
+    alias = new_alias;
+}
+
+void GameManager::ToMenu() {
+    ++match_serial_;
+    if (cam)
+        cam->active = false;
+    if (creator)
+        creator->RemoveBoard();
+    if (board)
+        board->ClearHistory();
+    turn_counter = 0;
+    state = PlayerState::Menu;
+    player_team = -1;
+}
+
+void GameManager::ToSettings(const std::string& game_mode) {
+    mode = ParseGameMode(game_mode);
+    if (ui)
+        ui->ToggleSettings(true);
+}
+
+void GameManager::ToGame(BoardPtr level, float ai_difficulty, int team) {
+    if (level == nullptr || !board) {
+        Log::Write("No board to start a match on");
+        return;
+    }
+    ++match_serial_;
+    match_decided_ = false;
+    // Nothing moves before the first turn begins (the dice may still be rolling).
+    game_active = false;
+    board->board = std::move(level);
+    if (mode == GameMode::AI) {
+        player_team = team > -1 ? team : engine::Random::Shared().Range(0, 2);
+        SetupAI(ai_difficulty);
+    }
+    if (creator)
+        creator->SpawnBoard();
+    if (visuals) {
+        visuals->SetTeamColors();
+        visuals->SetupPools();
+    }
+    if (cam)
+        cam->Activate();
+    if (team == -1 && mode == GameMode::AI && ui) {
+        ui->RollDice();
+    } else {
+        DiceComplete();
+    }
+    state = PlayerState::Game;
+    if (ui) {
+        ui->LoadingFinished(false);
+        ui->InGame();
+    }
+}
+
+void GameManager::SetupAI(float difficulty) {
+    ai_team = 1 - player_team;
+    const auto [width, height] = board->GetDimensions();
+    ai = std::make_shared<AI>(difficulty, width, height, *board);
+    ai->def_bias = 1.0f;
+    ai->atk_bias = 1.0f;
+    ai->SetLog([](const std::string& line) { Log::Write(line); });
+}
+
+void GameManager::DiceComplete() {
+    current_team = 0;
+    game_active = true;
+    NewTurn();
+    if (visuals)
+        visuals->HighlightTeam(mode == GameMode::AI ? player_team : current_team);
+}
+
+void GameManager::NewTurn() {
+    actions_left = 1;
+    if (board->TeamSurround(current_team)) {
+        Log::Write("No possible move, trapped and lost");
+        TriggerWin((current_team + 1) % num_teams);
+        return;
+    }
+    if (current_team == ai_team && mode == GameMode::AI) {
+        Log::Write("Running AI ...");
+        RunAI();
+    }
+    if (!(turn_counter == 0 && mode == GameMode::AI) && ui) {
+        ui->StartRoutine(ui->SetTeamText(current_team));
+    }
+}
+
+void GameManager::EndTurn() {
+    current_team = (current_team + 1) % num_teams;
+    NewTurn();
+    turn_counter += 1;
+}
+
+void GameManager::ActionTaken(const Move& move) {
+    actions_left -= 1;
+    const int w = board->CheckVictory();
+    if (w != -1)
+        TriggerWin(w);
+    board->AddToHistory(move, current_team);
+    CheckRepetition();
+    if (actions_left <= 0 && game_active)
+        EndTurn();
+}
+
+void GameManager::CheckRepetition() {
+    const int n = board->GetRepetition(current_team);
+    if (n >= 2 && ui)
+        ui->StartRoutine(ui->RepetitionWarning());
+    if (n >= 3)
+        TriggerWin((current_team + 1) % num_teams);
+}
+
+void GameManager::TriggerWin(int team) {
+    if (match_decided_)
+        return;
+    match_decided_ = true;
+    ++match_serial_;
+    game_active = false;
+    winning_team = team;
+    if (ui)
+        ui->ShowFinish(winning_team);
+    Log::Write("VICTORY! team:" + std::to_string(team));
+}
+
+void GameManager::Resign() {
+    TriggerWin((current_team + 1) % num_teams);
+}
+
+std::string GameManager::GetTeamName(int team) const {
+    return team >= 0 && team < static_cast<int>(team_names.size()) ? team_names[size_t(team)] : "";
+}
+
+bool GameManager::AllowInteraction() const {
+    if (!game_active)
+        return false;
+    switch (mode) {
+        case GameMode::Online:
+            return current_team == player_team;
+        case GameMode::AI:
+            return current_team != ai_team;
+        case GameMode::Local:
+            return true;
+    }
+    return false;
+}
+
+// The search reads a snapshot of the rules and history made here, never the live board: the
+// main thread may leave the match and install another board while it runs.
+void GameManager::RunAI() {
+    auto copy = std::make_shared<Tiles>(AI::CopyTiles(board->GetTiles()));
+    auto rules = std::make_shared<BoardRules>();
+    rules->board = std::make_shared<Board>();
+    rules->board->name = board->board->name;
+    rules->board->width = board->Width();
+    rules->board->height = board->Height();
+    rules->board->rules = board->board->rules;
+    rules->history_t0 = board->history_t0;
+    rules->history_t1 = board->history_t1;
+    ai->UseRules(*rules);
+    const std::shared_ptr<AI> searcher = ai;
+    const int team = ai_team;
+    const int serial = match_serial_;
+    engine::Engine::Active().Tasks().Run<Move>(
+        [searcher, copy, rules, team] { return searcher->GetMove(*copy, team); },
+        [this, serial](engine::TaskResult<Move> result) {
+            OnSearchDone(serial, result.Ok(), result.Ok() ? *result.value : Move(), result.error);
+        },
+        engine::Ref<engine::Trackable>(this));
+}
+
+void GameManager::OnSearchDone(int serial, bool ok, const Move& found, const std::string& error) {
+    if (serial != match_serial_ || !game_active || current_team != ai_team) {
+        Log::Write("Dropped the computer's move of a match that is over");
+        return;
+    }
+    Move move = found;
+    if (!ok) {
+        // The match goes on with the first legal move rather than a turn that never ends.
+        Log::Write("The computer's search failed: " + error);
+        std::vector<Move> moves;
+        GenerateMoves(*board, board->GetTiles(), ai_team, moves);
+        if (moves.empty())
+            return;
+        move = moves.front();
+    }
+    StartRoutine(MovePiece(move));
+}
+
+bool GameManager::ReceivedMoveAcceptable(const Move& move) const {
+    if (!game_active || current_team == player_team)
+        return false;
+    if (!CheckLegalMove(*board, move, current_team).empty())
+        return false;
+    if (!visuals)
+        return true;
+    engine::GameObject* fixture = visuals->GetObject(move.to.x, move.to.y);
+    IObjectInterface* behaviour = FindBehaviour<IObjectInterface>(fixture);
+    return behaviour == nullptr ||
+           behaviour->Walkable(*board->GetPieceAt(move.from.x, move.from.y));
+}
+
+// Replays a computer's or remote player's move with a visible delay. The replay stops when its
+// match ends or is left during a wait: it never moves a piece of another match.
+engine::Routine GameManager::MovePiece(Move move) {
+    const int serial = match_serial_;
+    co_await engine::Wait(1.0);
+    if (serial != match_serial_)
+        co_return;
+    if (mode == GameMode::Online && !ReceivedMoveAcceptable(move))
+        co_return;
+    const float fx = static_cast<float>(move.from.x);
+    const float fy = static_cast<float>(move.from.y);
+    if (cam)
+        cam->CenterImmediate({fx, fy});
+    engine::Ref<engine::GameObject> piece =
+        visuals ? visuals->GetPiece(move.from.x, move.from.y) : nullptr;
+    if (!piece || !interaction) {
+        Log::Write("No piece to move on " + move.from.ToString());
+        co_return;
+    }
+    interaction->Select(*piece);
+    co_await engine::Wait(engine::Random::Shared().Range(0.8f, 1.2f));
+    if (serial != match_serial_ || !piece)
+        co_return;
+    interaction->MoveGamePiece(move, *piece);
+    if (cam)
+        cam->CenterCameraOn({static_cast<float>(move.to.x), static_cast<float>(move.to.y)});
+    interaction->Deselect();
+}

@@ -1,0 +1,28 @@
+#include "scene/game_scene.h"
+
+#include "engine/core/engine.h"
+#include "match/game_manager.h"
+#include "presentation/interaction_manager.h"
+#include "rules/components/board_manager.h"
+#include "scene/board_scene.h"
+#include "scene/layers.h"
+#include "scene/ui_scene.h"
+
+void BuildGameScene(engine::Engine& engine, const GameSceneOptions& options) {
+    engine::Scene& scene = engine.GetScene();
+
+    scene.CreateObject("BoardManager").AddComponent<BoardManager>();
+
+    auto& gm = scene.CreateObject("GameManager").AddComponent<GameManager>();
+    gm.online_enabled = options.online_enabled;
+    gm.data_folder = options.data_folder;
+    gm.override_prefs = options.override_prefs;
+    gm.team_colors = {engine::Color{0.71f, 0.19f, 0.16f, 1}, engine::Color{0.95f, 0.91f, 0.80f, 1}};
+
+    auto& interaction = scene.CreateObject("InteractionManager").AddComponent<InteractionManager>();
+    interaction.tile_mask = SceneLayers::kTileMask;
+    interaction.piece_mask = SceneLayers::kPieceMask;
+
+    BuildBoardScene(engine);
+    BuildUiScene(engine);
+}
