@@ -22,7 +22,7 @@ using namespace engine;
 
 // Turns every sprite a little each frame so transforms and sorting do real work.
 class Spinner : public Component {
-protected:
+  protected:
     void Update() override { GetTransform().Rotate(30.0f * Time::Delta()); }
 };
 
