@@ -1,0 +1,155 @@
+// A real window: hardware renderer when there is one, software otherwise; audio device
+// callback pulling from the mixer.
+#include <chrono>
+#include <cstdio>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/platform/sdl/sdl_audio_output.h"
+#include "engine/platform/sdl/sdl_canvas.h"
+#include "engine/platform/sdl/sdl_events.h"
+#include "engine/platform/sdl/sdl_handles.h"
+#include "engine/platform/sdl/sdl_platform.h"
+
+namespace engine {
+
+namespace {
+
+class SdlWindowPlatform : public Platform {
+  public:
+    SdlWindowPlatform(std::unique_ptr<SdlSubsystem> video, SdlWindowPtr window,
+                      SdlRendererPtr renderer, int sample_rate)
+        : video_(std::move(video)),
+          window_(std::move(window)),
+          renderer_(std::move(renderer)),
+          canvas_(renderer_.get()),
+          mixer_(sample_rate) {}
+
+    // The audio device is the one member that another thread touches: close it first.
+    ~SdlWindowPlatform() override { audio_.reset(); }
+
+    void StartAudio() {
+        std::string why;
+        audio_ = SdlAudioOutput::Open(mixer_, &why);
+        if (!audio_) {
+            std::fprintf(stderr, "audio: %s; sound is off\n", why.c_str());
+        }
+    }
+
+    void PollEvents(std::vector<InputEvent>& out) override {
+        const Vec2 scale = PixelsPerPoint();
+        const Vec2i screen = ScreenSize();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            TranslateSdlEvent(event, scale, screen, out);
+        }
+    }
+
+    Vec2i ScreenSize() const override {
+        Vec2i size;
+        SDL_GetRendererOutputSize(renderer_.get(), &size.x, &size.y);
+        return size;
+    }
+
+    void Present(const DrawList& list) override {
+        canvas_.Draw(list, ScreenSize());
+        SDL_RenderPresent(renderer_.get());
+        last_frame_ = list;
+    }
+
+    std::shared_ptr<Texture> RenderToTexture(const DrawList& list, Vec2i size) override {
+        return canvas_.RenderToTexture(list, size);
+    }
+
+    // The back buffer is undefined after presenting, so the last frame is drawn again into a
+    // target of the screen's size: the same renderer gives the same pixels.
+    std::shared_ptr<Texture> CaptureScreen() override {
+        return canvas_.RenderToTexture(last_frame_, ScreenSize());
+    }
+
+    double Now() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+    AudioMixer& Mixer() override { return mixer_; }
+
+  private:
+    Vec2 PixelsPerPoint() const {
+        int points_w = 0, points_h = 0;
+        SDL_GetWindowSize(window_.get(), &points_w, &points_h);
+        const Vec2i pixels = ScreenSize();
+        if (points_w <= 0 || points_h <= 0) {
+            return {1, 1};
+        }
+        return {static_cast<float>(pixels.x) / points_w, static_cast<float>(pixels.y) / points_h};
+    }
+
+    // Destroyed last: shuts SDL down fully (its D-Bus connection included), which quitting
+    // the subsystems alone leaves open.
+    struct QuitSdl {
+        ~QuitSdl() { SDL_Quit(); }
+    } quit_sdl_;
+    std::unique_ptr<SdlSubsystem> video_;
+    SdlWindowPtr window_;
+    SdlRendererPtr renderer_;
+    SdlCanvas canvas_;
+    AudioMixer mixer_;
+    std::unique_ptr<SdlAudioOutput> audio_;
+    DrawList last_frame_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+SdlRendererPtr CreateRenderer(SDL_Window* window, const SdlWindowOptions& options) {
+    if (!options.force_software) {
+        Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        if (options.vsync) {
+            flags |= SDL_RENDERER_PRESENTVSYNC;
+        }
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) {
+            return SdlRendererPtr(r);
+        }
+        std::fprintf(stderr, "renderer: no hardware renderer (%s); using software\n",
+                     SDL_GetError());
+    }
+    return SdlRendererPtr(
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+}
+
+void SetError(std::string* error, const std::string& message) {
+    if (error) {
+        *error = message + ": " + SDL_GetError();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlWindowPlatform(const SdlWindowOptions& options,
+                                                  std::string* error) {
+    // Touches are reported as touches; the game never needs a mouse faking them or vice versa.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    auto video = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!video->Ok()) {
+        SetError(error, "cannot start video");
+        return nullptr;
+    }
+    SdlWindowPtr window(SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.size.x,
+        options.size.y, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) {
+        SetError(error, "cannot open a window");
+        return nullptr;
+    }
+    SdlRendererPtr renderer = CreateRenderer(window.get(), options);
+    if (!renderer) {
+        SetError(error, "cannot create a renderer");
+        return nullptr;
+    }
+    auto platform = std::make_unique<SdlWindowPlatform>(std::move(video), std::move(window),
+                                                        std::move(renderer), options.sample_rate);
+    if (options.audio) {
+        platform->StartAudio();
+    }
+    return platform;
+}
+
+}  // namespace engine
