@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "engine/audio/audio_clip.h"
 
@@ -142,15 +142,25 @@ std::string Parse(const std::vector<uint8_t>& bytes, WavFormat& format, Chunk& d
     return have_format ? "no data chunk" : "no format chunk";
 }
 
-void Put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+// Writes little-endian fields into a buffer sized up front.
+class Writer {
+  public:
+    explicit Writer(size_t size) : bytes_(size) {}
+    void Put(uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            bytes_[pos_++] = static_cast<uint8_t>(v >> (8 * i));
+        }
     }
-}
+    void Tag(const char* tag) {
+        std::memcpy(&bytes_[pos_], tag, 4);
+        pos_ += 4;
+    }
+    std::vector<uint8_t> Take() { return std::move(bytes_); }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
-}
+  private:
+    std::vector<uint8_t> bytes_;
+    size_t pos_ = 0;
+};
 
 void SetError(std::string* error, std::string message) {
     if (error) {
@@ -191,27 +201,26 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path, std::stri
 
 std::vector<uint8_t> AudioClip::EncodeWav() const {
     const auto data_size = static_cast<uint32_t>(samples_.size() * 2);
-    std::vector<uint8_t> out;
-    out.reserve(44 + data_size);
-    PutTag(out, "RIFF");
-    Put(out, 36 + data_size, 4);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    Put(out, 16, 4);
-    Put(out, kFormatPcm, 2);
-    Put(out, static_cast<uint32_t>(channels_), 2);
-    Put(out, static_cast<uint32_t>(sample_rate_), 4);
-    Put(out, static_cast<uint32_t>(sample_rate_ * channels_ * 2), 4);
-    Put(out, static_cast<uint32_t>(channels_ * 2), 2);
-    Put(out, 16, 2);
-    PutTag(out, "data");
-    Put(out, data_size, 4);
+    Writer out(44 + data_size);
+    out.Tag("RIFF");
+    out.Put(36 + data_size, 4);
+    out.Tag("WAVE");
+    out.Tag("fmt ");
+    out.Put(16, 4);
+    out.Put(kFormatPcm, 2);
+    out.Put(static_cast<uint32_t>(channels_), 2);
+    out.Put(static_cast<uint32_t>(sample_rate_), 4);
+    out.Put(static_cast<uint32_t>(sample_rate_ * channels_ * 2), 4);
+    out.Put(static_cast<uint32_t>(channels_ * 2), 2);
+    out.Put(16, 2);
+    out.Tag("data");
+    out.Put(data_size, 4);
     for (float s : samples_) {
         // The same scale as decoding, so a round trip is exact up to rounding.
         const long v = std::clamp(std::lround(s * 32768.0f), -32768L, 32767L);
-        Put(out, static_cast<uint32_t>(static_cast<int16_t>(v)), 2);
+        out.Put(static_cast<uint32_t>(static_cast<int16_t>(v)), 2);
     }
-    return out;
+    return out.Take();
 }
 
 bool AudioClip::SaveWav(const std::string& path, std::string* error) const {
