@@ -8,3 +8,4 @@ void AddCheckCommand(CLI::App& app, int& status);
 void AddShowCommand(CLI::App& app, int& status);
 void AddMovesCommand(CLI::App& app, int& status);
 void AddPlayCommand(CLI::App& app, int& status);
+void AddPerftCommand(CLI::App& app, int& status);

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     AddShowCommand(app, status);
     AddMovesCommand(app, status);
     AddPlayCommand(app, status);
+    AddPerftCommand(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -129,3 +129,13 @@ TEST_F(TaflBoard, PlayAppliesTheFullRules) {
     ASSERT_EQ(json.status, 0);
     EXPECT_EQ(json.out.rfind("{\"name\":\"Brandubh\"", 0), 0u);
 }
+
+TEST_F(TaflBoard, PerftMatchesThePublishedOpeningCounts) {
+    const Result one = Run("perft " + Map("copenhagen.json") + " 1");
+    EXPECT_EQ(one.out, "perft 1: 116\n");
+    const Result two = Run("perft " + Map("copenhagen.json") + " 2");
+    EXPECT_EQ(two.out, "perft 2: 6788\n");
+    const Result divide = Run("perft --divide " + Map("copenhagen.json") + " 2");
+    EXPECT_EQ(Lines(divide.out), 117);
+    EXPECT_NE(divide.out.find("perft 2: 6788"), std::string::npos);
+}
