@@ -9,3 +9,4 @@ void AddShowCommand(CLI::App& app, int& status);
 void AddMovesCommand(CLI::App& app, int& status);
 void AddPlayCommand(CLI::App& app, int& status);
 void AddPerftCommand(CLI::App& app, int& status);
+void AddBenchCommand(CLI::App& app, int& status);

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     AddMovesCommand(app, status);
     AddPlayCommand(app, status);
     AddPerftCommand(app, status);
+    AddBenchCommand(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -139,3 +139,18 @@ TEST_F(TaflBoard, PerftMatchesThePublishedOpeningCounts) {
     EXPECT_EQ(Lines(divide.out), 117);
     EXPECT_NE(divide.out.find("perft 2: 6788"), std::string::npos);
 }
+
+TEST_F(TaflBoard, BenchIsDeterministic) {
+    const Result first = Run("bench");
+    const Result second = Run("bench");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto nodes = [](const std::string& out) {
+        const size_t at = out.find("Nodes searched: ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    EXPECT_FALSE(nodes(first.out).empty());
+    EXPECT_EQ(nodes(first.out), nodes(second.out));
+    // Everything but the timing agrees line by line.
+    EXPECT_EQ(first.out.substr(0, first.out.find("Nodes/second")),
+              second.out.substr(0, second.out.find("Nodes/second")));
+}
