@@ -1,0 +1,191 @@
+#include "server/lobby.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "net/sync_info.h"
+#include "server/alias_rules.h"
+#include "server/identity_tag.h"
+
+namespace {
+
+constexpr size_t kMaxIdentityLength = 64;  // a GUID's text is 36
+
+bool ValidIdentity(const std::string& identity) {
+    return !identity.empty() && identity.size() <= kMaxIdentityLength &&
+           std::all_of(identity.begin(), identity.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+// Client text in a log line: quoted and escaped, so it can neither forge lines nor flood them.
+std::string Quote(const std::string& text) {
+    return nlohmann::json(text.substr(0, 40)).dump(-1, ' ', true,
+                                                    nlohmann::json::error_handler_t::replace);
+}
+
+uint32_t Seed(uint32_t configured) {
+    return configured != 0 ? configured : std::random_device{}();
+}
+
+}  // namespace
+
+Lobby::Lobby(asio::any_io_executor executor, const ServerConfig& config,
+             const MapCatalogue::Entry& map, LogFn log)
+    : executor_(std::move(executor)),
+      config_(config),
+      map_(map),
+      log_(std::move(log)),
+      rng_(Seed(config.seed)) {}
+
+void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& message) {
+    if (session->identity.empty()) {
+        if (message.action != "connect") {
+            session->Close("first frame is " + Quote(message.action) + ", not connect");
+            return;
+        }
+        HandleConnect(session, message.value);
+        return;
+    }
+    Player* player = Find(session->identity);
+    if (player == nullptr || player->session != session) {
+        return;  // a replaced connection's last words
+    }
+    const std::string& action = message.action;
+    if (action == "connect") {
+        session->Close("a second connect on one connection");
+    } else if (action == "register") {
+        HandleRegister(*player, message.value);
+    } else if (action == "enterqueue") {
+        HandleEnterQueue(*player);
+    } else if (action == "leavequeue") {
+        HandleLeaveQueue(*player);
+    } else if (action == "matchfound") {
+        HandleAccept(*player, message.value);
+    } else if (action == "makemove") {
+        HandleMove(*player, message.value);
+    } else if (action == "matchend") {
+        HandleReport(*player, message.value);
+    } else if (action != "confirm") {
+        Log(Who(*player) + ": ignored action " + Quote(action));
+    }
+}
+
+void Lobby::OnClosed(Session& session, const std::string& reason) {
+    Player* player = session.identity.empty() ? nullptr : Find(session.identity);
+    Log("connection " + std::to_string(session.Id()) + " (" + session.Peer() +
+        (player ? ", " + Who(*player) : std::string()) + ") closed: " + reason);
+    if (player == nullptr || player->session.get() != &session) {
+        return;  // never announced itself, or already replaced by a newer connection
+    }
+    player->session.reset();
+    if (player->state == PlayerState::Queue) {
+        if (player->match) {
+            CancelPending(player->match, player->identity, "a player disconnected");
+        } else {
+            RemoveFromQueue(player->identity);
+            player->state = PlayerState::Menu;
+        }
+    } else if (player->state == PlayerState::Game) {
+        PlayerLeft(*player);
+    }
+    ForgetIfIdle(session.identity);
+}
+
+void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::string& identity) {
+    if (!ValidIdentity(identity)) {
+        session->Close("connect without a valid identity");
+        return;
+    }
+    auto it = players_.find(identity);
+    if (it == players_.end()) {
+        if (players_.size() >= config_.max_players) {
+            session->Close("too many players");
+            return;
+        }
+        Player fresh;
+        fresh.identity = identity;
+        fresh.tag = IdentityTag(identity);
+        it = players_.emplace(identity, std::move(fresh)).first;
+    }
+    Player& player = it->second;
+    session->identity = identity;
+    if (std::shared_ptr<Session> old = std::exchange(player.session, session)) {
+        old->Close("replaced by a new connection of the same player");
+    }
+    Log("connection " + std::to_string(session->Id()) + " (" + session->Peer() + ") is " +
+        Who(player) + " [" + StateName(player.state) + "]");
+
+    if (player.state == PlayerState::Game) {
+        PlayerReturned(player);
+    } else if (player.state == PlayerState::Queue) {
+        session->Send({"sync", ToJson(SyncInfo{"Queue", 0, 0, ""})});
+        if (player.match && !player.match->accepted[size_t(player.match->Slot(identity))]) {
+            session->Send({"matchfound", ""});
+        }
+    }
+}
+
+void Lobby::HandleRegister(Player& player, const std::string& alias) {
+    if (std::string refusal = CheckAlias(alias); !refusal.empty()) {
+        player.session->Send({"register", refusal});
+        return;
+    }
+    const std::string key = AliasKey(alias);
+    if (const auto holder = aliases_.find(key);
+        holder != aliases_.end() && holder->second != player.identity) {
+        Log(Who(player) + ": alias " + Quote(alias) + " refused, taken");
+        player.session->Send({"register", "Alias is taken"});
+        return;
+    }
+    if (!player.alias.empty() && AliasKey(player.alias) != key) {
+        aliases_.erase(AliasKey(player.alias));
+    }
+    aliases_[key] = player.identity;
+    player.alias = alias;
+    Log(Who(player) + ": registered alias " + Quote(alias));
+    player.session->Send({"register", "confirm"});
+}
+
+void Lobby::HandleEnterQueue(Player& player) {
+    if (player.state != PlayerState::Menu) {
+        return;  // already queued or playing: a repeated request changes nothing
+    }
+    player.state = PlayerState::Queue;
+    queue_.push_back(player.identity);
+    PairQueued();
+}
+
+void Lobby::HandleLeaveQueue(Player& player) {
+    if (player.state != PlayerState::Queue) {
+        return;
+    }
+    if (player.match) {
+        CancelPending(player.match, player.identity, "a player left the queue");
+    } else {
+        RemoveFromQueue(player.identity);
+        player.state = PlayerState::Menu;
+    }
+}
+
+void Lobby::RemoveFromQueue(const std::string& identity) {
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), identity), queue_.end());
+}
+
+void Lobby::ForgetIfIdle(const std::string& identity) {
+    const auto it = players_.find(identity);
+    if (it != players_.end() && !it->second.session && it->second.state == PlayerState::Menu &&
+        it->second.alias.empty()) {
+        players_.erase(it);
+    }
+}
+
+Player* Lobby::Find(const std::string& identity) {
+    const auto it = players_.find(identity);
+    return it == players_.end() ? nullptr : &it->second;
+}
+
+void Lobby::SendTo(const std::string& identity, const Message& message) {
+    if (Player* player = Find(identity); player != nullptr && player->session) {
+        player->session->Send(message);
+    }
+}

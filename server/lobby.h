@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include <asio/any_io_executor.hpp>
+
+#include "server/map_catalogue.h"
+#include "server/match.h"
+#include "server/player.h"
+#include "server/server_config.h"
+#include "server/session.h"
+
+// The matchmaking logic: who is who, the queue, the matches and their authoritative boards.
+// Everything runs on the server's one thread, so nothing here is locked.
+//
+// lobby.cpp holds the connections, aliases and the queue; lobby_match.cpp the pairing, the
+// moves, the end of a match and the grace period.
+class Lobby : public SessionHandler {
+  public:
+    using LogFn = std::function<void(const std::string&)>;
+
+    Lobby(asio::any_io_executor executor, const ServerConfig& config,
+          const MapCatalogue::Entry& map, LogFn log);
+
+    void OnMessage(const std::shared_ptr<Session>& session, const Message& message) override;
+    void OnClosed(Session& session, const std::string& reason) override;
+
+    size_t MatchesFinished() const { return matches_finished_; }
+
+  private:
+    // Connections, aliases, queue.
+    void HandleConnect(const std::shared_ptr<Session>& session, const std::string& identity);
+    void HandleRegister(Player& player, const std::string& alias);
+    void HandleEnterQueue(Player& player);
+    void HandleLeaveQueue(Player& player);
+    void RemoveFromQueue(const std::string& identity);
+    void ForgetIfIdle(const std::string& identity);
+    Player* Find(const std::string& identity);
+    void SendTo(const std::string& identity, const Message& message);
+    void Log(const std::string& line) { log_(line); }
+    std::string Who(const Player& player) const { return "player " + player.tag; }
+
+    // Matches.
+    void PairQueued();
+    void CancelPending(const std::shared_ptr<Match>& match, const std::string& leaver,
+                       const std::string& reason);
+    void HandleAccept(Player& player, const std::string& value);
+    void StartMatch(const std::shared_ptr<Match>& match);
+    void HandleMove(Player& player, const std::string& value);
+    void RefuseMove(const Player& player, const std::string& why);
+    void HandleReport(Player& player, const std::string& value);
+    void BoardDecided(const std::shared_ptr<Match>& match);
+    void PlayerLeft(Player& player);
+    void PlayerReturned(Player& player);
+    void Finish(const std::shared_ptr<Match>& match);
+
+    asio::any_io_executor executor_;
+    const ServerConfig& config_;
+    const MapCatalogue::Entry& map_;
+    LogFn log_;
+    std::mt19937 rng_;
+    std::unordered_map<std::string, Player> players_;     // by identity
+    std::unordered_map<std::string, std::string> aliases_;  // AliasKey -> identity
+    std::deque<std::string> queue_;                        // identities, oldest first
+    std::unordered_map<uint64_t, std::shared_ptr<Match>> matches_;
+    uint64_t next_match_id_ = 1;
+    size_t matches_finished_ = 0;
+};

@@ -1,0 +1,249 @@
+#include "boards/serialize.h"
+#include "net/decode_error.h"
+#include "net/move_json.h"
+#include "net/sync_info.h"
+#include "rules/board_fixtures.h"
+#include "server/lobby.h"
+
+namespace {
+
+int Other(int team) {
+    return 1 - team;
+}
+
+std::string Result(int team, int winner) {
+    return team == winner ? "win" : "defeat";
+}
+
+}  // namespace
+
+// Step 1. Pairing: the two oldest queued players get "matchfound" and must both accept.
+void Lobby::PairQueued() {
+    while (queue_.size() >= 2) {
+        auto match = std::make_shared<Match>(next_match_id_++, executor_);
+        for (std::string& identity : match->identities) {
+            identity = queue_.front();
+            queue_.pop_front();
+            Player& player = *Find(identity);
+            player.match = match;
+            player.session->Send({"matchfound", ""});
+        }
+        matches_.emplace(match->id, match);
+        match->accept_timer.expires_after(config_.accept_wait);
+        match->accept_timer.async_wait([this, weak = std::weak_ptr(match)](asio::error_code ec) {
+            if (auto m = weak.lock(); !ec && m) {
+                CancelPending(m, "", "not accepted in time");
+            }
+        });
+    }
+}
+
+// A pending match falls apart: `leaver` (or, on a timeout, whoever did not accept) goes back to
+// the menu, the other goes back to the head of the queue.
+void Lobby::CancelPending(const std::shared_ptr<Match>& match, const std::string& leaver,
+                          const std::string& reason) {
+    match->accept_timer.cancel();
+    matches_.erase(match->id);
+    Log("match " + std::to_string(match->id) + " cancelled before it began: " + reason);
+    for (size_t slot = 2; slot-- > 0;) {
+        Player* player = Find(match->identities[slot]);
+        if (player == nullptr) {
+            continue;
+        }
+        player->match.reset();
+        const bool out = leaver.empty() ? !match->accepted[slot] : player->identity == leaver;
+        if (out || !player->session) {
+            player->state = PlayerState::Menu;
+            ForgetIfIdle(player->identity);
+        } else {
+            queue_.push_front(player->identity);
+        }
+    }
+    PairQueued();
+}
+
+void Lobby::HandleAccept(Player& player, const std::string& value) {
+    const std::shared_ptr<Match> match = player.match;
+    if (value != "confirm" || !match || match->Started()) {
+        return;
+    }
+    match->accepted[size_t(match->Slot(player.identity))] = true;
+    if (match->accepted[0] && match->accepted[1]) {
+        StartMatch(match);
+    }
+}
+
+// Step 2. Both accepted: teams are drawn, each side gets its team and the map, and the server
+// sets up its own copy of the board with the fixtures the rules ask for, as the game does.
+void Lobby::StartMatch(const std::shared_ptr<Match>& match) {
+    match->accept_timer.cancel();
+    if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
+        std::swap(match->identities[0], match->identities[1]);
+    }
+    BoardRules board;
+    board.board = Serialize::DeepClone(map_.board);
+    ApplyRuleFixtures(board);
+    match->referee = std::make_unique<RulesMatch>(board.board);
+
+    for (int team = 0; team < 2; ++team) {
+        Player& player = *Find(match->identities[size_t(team)]);
+        player.state = PlayerState::Game;
+        player.team = team;
+        player.session->Send({"team", std::to_string(team)});
+        player.session->Send({"map", map_.compressed});
+    }
+    SendTo(match->identities[1], {"waitmove", ""});  // the attackers move first
+    Log("match " + std::to_string(match->id) + " began on " + map_.board->name + ": " +
+        Who(*Find(match->identities[0])) + " attacks, " + Who(*Find(match->identities[1])) +
+        " defends");
+    if (match->Decided()) {
+        BoardDecided(match);
+    }
+}
+
+// Step 3. A move counts only when it comes from the side on turn of a running match and the
+// server's board accepts it; only then does the opponent see it.
+void Lobby::HandleMove(Player& player, const std::string& value) {
+    const std::shared_ptr<Match> match = player.match;
+    if (player.state != PlayerState::Game || !match || !match->Started()) {
+        RefuseMove(player, "not in a match");
+        return;
+    }
+    if (match->Decided()) {
+        RefuseMove(player, "the match is over");
+        return;
+    }
+    Tafl::Move move;
+    try {
+        move = MoveFromJson(value);
+    } catch (const DecodeError& e) {
+        RefuseMove(player, std::string("malformed move: ") + e.what());
+        return;
+    }
+    if (player.team != match->referee->CurrentTeam()) {
+        RefuseMove(player, "out of turn: " + move.ToString());
+        player.session->Send({"waitmove", ""});
+        return;
+    }
+    std::vector<std::string> events;
+    if (std::string refusal = match->referee->Play(move, events); !refusal.empty()) {
+        RefuseMove(player, "illegal " + move.ToString() + ": " + refusal);
+        return;
+    }
+    ++match->moves;
+    SendTo(match->identities[size_t(Other(player.team))], {"makemove", ToJson(move)});
+    if (match->Decided()) {
+        BoardDecided(match);
+    }
+}
+
+void Lobby::RefuseMove(const Player& player, const std::string& why) {
+    Log(Who(player) + ": move refused, " + why);
+}
+
+// Step 4. The end. The server's board decides it when it can; a "defeat" report while the board
+// has not ended the match is a resignation; a "win" the board does not show counts for nothing.
+void Lobby::HandleReport(Player& player, const std::string& value) {
+    const std::shared_ptr<Match> match = player.match;
+    if (player.state != PlayerState::Game || !match || !match->Started() ||
+        (value != "win" && value != "defeat")) {
+        Log(Who(player) + ": ignored matchend " + (value == "win" || value == "defeat" ? value : "?"));
+        return;
+    }
+    const int team = player.team;
+    if (!match->Decided()) {
+        if (value == "win") {
+            Log(Who(player) + ": claims a win the board does not show; ignored");
+            return;
+        }
+        match->reports[size_t(team)] = value;
+        match->forced_winner = Other(team);
+        match->forced_reason = TeamName(team) + " resigned";
+        Finish(match);
+        return;
+    }
+    match->reports[size_t(team)] = value;
+    if (value != Result(team, match->Winner())) {
+        Log(Who(player) + ": reports " + value + " but the board says " +
+            Result(team, match->Winner()) + "; the board stands");
+    }
+    const bool other_in = match->reports[size_t(Other(team))].has_value() ||
+                          !Find(match->identities[size_t(Other(team))])->session;
+    if (other_in) {
+        Finish(match);
+    }
+}
+
+void Lobby::BoardDecided(const std::shared_ptr<Match>& match) {
+    // Both clients find the end themselves (the opponent only after replaying the last move);
+    // their reports, or this timer, close the match.
+    match->report_timer.expires_after(config_.report_wait);
+    match->report_timer.async_wait([this, weak = std::weak_ptr(match)](asio::error_code ec) {
+        if (auto m = weak.lock(); !ec && m) {
+            Finish(m);
+        }
+    });
+}
+
+// Step 5. A player away from a running match has `grace` to come back, or loses.
+void Lobby::PlayerLeft(Player& player) {
+    const std::shared_ptr<Match> match = player.match;
+    const int team = player.team;
+    if (match->Decided()) {
+        if (match->reports[size_t(Other(team))]) {
+            Finish(match);
+        }
+        return;
+    }
+    Log(Who(player) + " left match " + std::to_string(match->id) + "; " +
+        std::to_string(config_.grace.count()) + " ms to come back");
+    asio::steady_timer& timer = match->grace_timers[size_t(team)];
+    timer.expires_after(config_.grace);
+    timer.async_wait([this, team, weak = std::weak_ptr(match)](asio::error_code ec) {
+        if (auto m = weak.lock(); !ec && m && !m->Decided()) {
+            m->forced_winner = Other(team);
+            m->forced_reason = TeamName(team) + " stayed away";
+            Finish(m);
+        }
+    });
+}
+
+void Lobby::PlayerReturned(Player& player) {
+    const std::shared_ptr<Match> match = player.match;
+    match->grace_timers[size_t(player.team)].cancel();
+    if (match->Decided()) {
+        Finish(match);
+        return;
+    }
+    Log(Who(player) + " is back in match " + std::to_string(match->id));
+    const SyncInfo info{"Game", player.team, match->referee->CurrentTeam(),
+                        Serialize::BoardToJson(*match->referee->Board().board)};
+    player.session->Send({"sync", ToJson(info)});
+}
+
+// Every end goes through here: both players hear the server's result and return to the menu.
+void Lobby::Finish(const std::shared_ptr<Match>& match) {
+    match->report_timer.cancel();
+    for (asio::steady_timer& timer : match->grace_timers) {
+        timer.cancel();
+    }
+    const int winner = match->Winner();
+    Log("match " + std::to_string(match->id) + " over after " + std::to_string(match->moves) +
+        " moves: " + TeamName(winner) + " won, " + match->Reason());
+    for (int team = 0; team < 2; ++team) {
+        const std::string identity = match->identities[size_t(team)];
+        Player* player = Find(identity);
+        if (player == nullptr) {
+            continue;
+        }
+        player->state = PlayerState::Menu;
+        player->match.reset();
+        player->team = -1;
+        if (player->session) {
+            player->session->Send({"matchend", Result(team, winner)});
+        }
+        ForgetIfIdle(identity);
+    }
+    matches_.erase(match->id);
+    ++matches_finished_;
+}

@@ -1,0 +1,74 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "server/tafl_server.h"
+
+namespace {
+
+ServerConfig::Millis Seconds(double seconds) {
+    return std::chrono::duration_cast<ServerConfig::Millis>(std::chrono::duration<double>(seconds));
+}
+
+void LogLine(const std::string& line) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::cout << std::put_time(&local, "%F %T ") << line << '\n' << std::flush;
+}
+
+std::string DefaultAssets() {
+    if (const char* env = std::getenv("TAFL_ASSETS")) {
+        return env;
+    }
+    return TAFL_DEFAULT_ASSETS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerConfig config;
+    config.assets = DefaultAssets();
+    double grace = 60, idle = 120, report_wait = 10;
+
+    CLI::App app{"tafl-server: the matchmaking server of the online mode"};
+    app.add_option("--bind", config.bind, "IPv4 or IPv6 address to listen on")
+        ->capture_default_str();
+    app.add_option("--port", config.port, "TCP port (0: any free port)")->capture_default_str();
+    app.add_option("--map", config.map, "map to play: board name or file stem (default: first)");
+    app.add_option("--assets", config.assets, "folder holding maps/list.txt")
+        ->capture_default_str();
+    app.add_option("--grace", grace, "seconds a player may stay away from a match")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--idle", idle, "seconds of silence before a connection is closed")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--report-wait", report_wait,
+                   "seconds to wait for both results after the board ended a match")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--seed", config.seed, "seed of the team draws (0: random)");
+    CLI11_PARSE(app, argc, argv);
+    config.grace = Seconds(grace);
+    config.idle = Seconds(idle);
+    config.report_wait = Seconds(report_wait);
+    config.accept_wait = Seconds(std::min(grace, 30.0));
+
+    try {
+        TaflServer server(config, LogLine);
+        server.Start();
+        server.StopOnSignals();
+        server.Run();
+        LogLine("stopped");
+    } catch (const std::exception& e) {
+        std::cerr << "tafl-server: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

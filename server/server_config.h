@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Everything the server can be told; main() fills it from the command line, tests directly.
+struct ServerConfig {
+    using Millis = std::chrono::milliseconds;
+
+    std::string bind = "127.0.0.1";
+    uint16_t port = 8080;  // 0: any free port (tests)
+    std::string map;       // catalogue name or file stem; empty: the first map of the list
+    std::string assets;    // the folder that holds maps/list.txt
+
+    Millis grace{60'000};        // how long a player may stay away from a running match
+    Millis idle{120'000};        // a connection that sends nothing this long is closed
+    Millis report_wait{10'000};  // after the board ended a match, the wait for both reports
+    Millis accept_wait{30'000};  // after "matchfound", the wait for both acceptances
+
+    int max_messages_per_second = 50;
+    size_t max_queued_frames = 64;   // frames waiting for a reader before it counts as stalled
+    int send_buffer = 64 * 1024;     // kernel send buffer per connection; 0: system default
+    size_t max_players = 100'000;    // identities remembered at once
+    uint32_t seed = 0;               // team draws; 0: from the system's entropy
+};

@@ -1,0 +1,155 @@
+#include "server/session.h"
+
+#include <algorithm>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/post.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+
+#include "net/decode_error.h"
+
+using asio::use_awaitable;
+
+Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler,
+                 const ServerConfig& config, uint64_t id)
+    : socket_(std::move(socket)),
+      handler_(handler),
+      config_(config),
+      id_(id),
+      write_signal_(socket_.get_executor()),
+      watchdog_timer_(socket_.get_executor()),
+      last_heard_(Clock::now()) {
+    asio::error_code ec;
+    const auto remote = socket_.remote_endpoint(ec);
+    peer_ = ec ? "?" : remote.address().to_string() + ":" + std::to_string(remote.port());
+    socket_.set_option(asio::ip::tcp::no_delay(true), ec);  // moves are tiny and urgent
+    if (config_.send_buffer > 0) {
+        socket_.set_option(asio::socket_base::send_buffer_size(config_.send_buffer), ec);
+    }
+    write_signal_.expires_at(Clock::time_point::max());
+}
+
+void Session::Start() {
+    const auto executor = socket_.get_executor();
+    asio::co_spawn(executor, Reader(shared_from_this()), asio::detached);
+    asio::co_spawn(executor, Writer(shared_from_this()), asio::detached);
+    asio::co_spawn(executor, Watchdog(shared_from_this()), asio::detached);
+}
+
+void Session::Send(const Message& message) {
+    if (closed_) {
+        return;
+    }
+    outbox_.push_back(encoder_.Encode(message));
+    if (outbox_.size() > config_.max_queued_frames) {
+        Close("more than " + std::to_string(config_.max_queued_frames) +
+              " frames waiting for a client that does not read");
+        return;
+    }
+    write_signal_.cancel_one();
+}
+
+void Session::Close(const std::string& reason) {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    asio::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    write_signal_.cancel();
+    watchdog_timer_.cancel();
+    // Told later, on a clean stack: Close may be reached from inside the handler's own calls.
+    asio::post(socket_.get_executor(), [self = shared_from_this(), reason] {
+        self->handler_.OnClosed(*self, reason);
+    });
+}
+
+asio::awaitable<void> Session::Reader(std::shared_ptr<Session> self) {
+    // Each read is bounded by this buffer; the decoder bounds what it keeps between reads.
+    std::array<uint8_t, 1024> buffer;
+    try {
+        while (!closed_) {
+            const size_t n = co_await socket_.async_read_some(asio::buffer(buffer), use_awaitable);
+            std::vector<Message> messages;
+            try {
+                messages = decoder_.Decode(std::span<const uint8_t>(buffer.data(), n));
+            } catch (const DecodeError& e) {
+                Close(std::string("bad frame: ") + e.what());
+                co_return;
+            }
+            const auto now = Clock::now();
+            for (const Message& message : messages) {
+                // Only whole messages count as being heard from: trickling bytes keeps no one in.
+                last_heard_ = now;
+                probed_ = false;
+                if (!WithinRate(now)) {
+                    Close("more than " + std::to_string(config_.max_messages_per_second) +
+                          " messages per second");
+                    co_return;
+                }
+                handler_.OnMessage(self, message);
+                if (closed_) {
+                    co_return;
+                }
+            }
+        }
+    } catch (const std::system_error& e) {
+        Close(e.code() == asio::error::eof ? "closed by the client"
+                                           : "receive failed: " + e.code().message());
+    }
+}
+
+asio::awaitable<void> Session::Writer(std::shared_ptr<Session> self) {
+    (void)self;  // held by the frame: the session lives while its coroutines do
+    try {
+        while (!closed_) {
+            if (outbox_.empty()) {
+                asio::error_code woken;
+                co_await write_signal_.async_wait(asio::redirect_error(use_awaitable, woken));
+                continue;
+            }
+            co_await asio::async_write(socket_, asio::buffer(outbox_.front()), use_awaitable);
+            outbox_.pop_front();
+        }
+    } catch (const std::system_error& e) {
+        Close("send failed: " + e.code().message());
+    }
+}
+
+asio::awaitable<void> Session::Watchdog(std::shared_ptr<Session> self) {
+    (void)self;
+    const auto idle = config_.idle;
+    // A few checks per idle period keep the close within a quarter of it of the limit.
+    const auto step = std::max(ServerConfig::Millis(10), idle / 4);
+    while (!closed_) {
+        watchdog_timer_.expires_after(step);
+        asio::error_code ec;
+        co_await watchdog_timer_.async_wait(asio::redirect_error(use_awaitable, ec));
+        if (closed_) {
+            co_return;
+        }
+        const auto quiet = Clock::now() - last_heard_;
+        if (quiet >= idle) {
+            Close("nothing heard for " + std::to_string(idle.count()) + " ms");
+        } else if (quiet >= idle / 2 && !probed_ && !identity.empty()) {
+            probed_ = true;
+            Send({"makemove", ""});
+        }
+    }
+}
+
+bool Session::WithinRate(Clock::time_point now) {
+    const auto limit = static_cast<size_t>(config_.max_messages_per_second);
+    recent_.push_back(now);
+    if (recent_.size() <= limit) {
+        return true;
+    }
+    // limit + 1 messages inside one second is one too many.
+    const bool too_fast = now - recent_.front() < std::chrono::seconds(1);
+    recent_.pop_front();
+    return !too_fast;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include "net/message.h"
+#include "net/message_decoder.h"
+#include "net/message_encoder.h"
+#include "server/server_config.h"
+
+class Session;
+
+// What a session reports to the matchmaking logic. Both calls run on the server's one thread.
+class SessionHandler {
+  public:
+    virtual ~SessionHandler() = default;
+    virtual void OnMessage(const std::shared_ptr<Session>& session, const Message& message) = 0;
+    // Called once after the session closed for any reason (also when the handler closed it);
+    // always from a fresh handler, never from inside Close.
+    virtual void OnClosed(Session& session, const std::string& reason) = 0;
+};
+
+// One client connection: a reader, a writer with its queue, and a watchdog, as three
+// coroutines on the server's io_context. The session enforces the connection's limits itself
+// and closes on any of them: a frame the decoder refuses, more than max_messages_per_second,
+// more than max_queued_frames waiting for a reader that does not read, or nothing heard for
+// `idle` (halfway there it sends an empty "makemove", which a live client answers with
+// "confirm", so only a dead or silent peer reaches the limit).
+class Session : public std::enable_shared_from_this<Session> {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
+            uint64_t id);
+    void Start();
+
+    // Frames `message` and queues it; a queue over the limit closes the session.
+    void Send(const Message& message);
+    // Idempotent; the handler hears of it once.
+    void Close(const std::string& reason);
+
+    bool Open() const { return !closed_; }
+    uint64_t Id() const { return id_; }
+    const std::string& Peer() const { return peer_; }
+
+    // Set by the handler once the connection has announced itself; empty before.
+    std::string identity;
+
+  private:
+    asio::awaitable<void> Reader(std::shared_ptr<Session> self);
+    asio::awaitable<void> Writer(std::shared_ptr<Session> self);
+    asio::awaitable<void> Watchdog(std::shared_ptr<Session> self);
+    bool WithinRate(Clock::time_point now);
+
+    asio::ip::tcp::socket socket_;
+    SessionHandler& handler_;
+    const ServerConfig& config_;
+    const uint64_t id_;
+    std::string peer_;
+
+    MessageDecoder decoder_;
+    MessageEncoder encoder_;
+    std::deque<std::vector<uint8_t>> outbox_;  // front is being written
+    asio::steady_timer write_signal_;          // never expires; cancelled to wake the writer
+    asio::steady_timer watchdog_timer_;
+    Clock::time_point last_heard_;
+    bool probed_ = false;
+    std::deque<Clock::time_point> recent_;  // arrival times of the last messages, for the rate
+    bool closed_ = false;
+};
