@@ -9,6 +9,10 @@ class Camera;
 
 // The board camera: frames the board when a match starts, pans by drag, zooms by pinch and
 // wheel within limits, and glides to squares the match controller points it at.
+//
+// World units are squares; square (x, y)'s centre is (x + 0.5, y + 0.5). The orthographic size
+// is half the visible height. Gestures run in LateUpdate, after the board's pointer input, so
+// that input sees the previous frame's is_dragging / is_zooming.
 class CameraController : public engine::Singleton<CameraController> {
 public:
     engine::Ref<engine::Camera> main_cam;  // set in the scene
@@ -24,6 +28,11 @@ public:
     float zoom_speed = 0.05f;
     bool is_zooming = false;
 
+    // The camera's depth: it looks along +z from here.
+    static constexpr float kDepth = -4;
+    // A glide ends this close to its target.
+    static constexpr float kArriveDistance = 0.1f;
+
     void Activate();
     void Deactivate() { active = false; }
     void CenterCameraOn(engine::Vec2 point);
@@ -32,9 +41,18 @@ public:
     bool isMoving() const { return is_dragging || is_zooming; }
     engine::Rect GetBounds() const { return bounds; }
 
+    // The orthographic size that shows width x height world units in full on the current
+    // screen.
+    float CalcCamSize(float width, float height) const;
+    // `target` with x and y clamped to `bounds` when it lies outside them.
+    engine::Vec3 AdjustTargetToBounds(engine::Vec3 target) const;
+
 protected:
-    void Awake() override;
+    void Awake() override { ClaimInstance(); }
     void Start() override;
     void FixedUpdate() override;
     void LateUpdate() override;
+
+private:
+    void zoom(float increment);
 };

@@ -15,6 +15,11 @@ class VisualsManager;
 
 // Builds the current board's scene objects when a match starts (after writing the throne and
 // the corner exits that the rule flags ask for into the model) and removes them afterwards.
+//
+// Tiles are named "x_y" and sit at (x, y, 0) under "Tiles"; pieces and fixtures have no names
+// and sit on their tile's position under "Pieces" and "Objects"; the frame is "Board Edge".
+// The three containers must exist. Templates are read from
+// template_folder + "Tiles/" + theme, + "Pieces/" + piece type, + "Objects/" + fixture type.
 class Creator : public engine::Singleton<Creator> {
 public:
     // Set in the scene.

@@ -16,6 +16,10 @@ class SoundManager;
 // team colours, path markers and team highlights, pick-up/set-down animations and captures.
 // Visuals are found by their position: square (x, y) is the cell from (x, y) to (x+1, y+1),
 // visuals sit at (x, y, 0), markers and effects at the centre (x + 0.5, y + 0.5).
+//
+// A piece visual has a first child A with a sprite renderer (tinted by "_TeamColor"), whose
+// own first child B has one too, and a second child C with one; an Animator below the root
+// knows the triggers "Pickup" and "Drop".
 class VisualsManager : public engine::Singleton<VisualsManager> {
 public:
     // Set in the scene.
@@ -43,6 +47,8 @@ public:
     engine::GameObject* GetTile(int x, int y) const;
     std::vector<engine::GameObject*> GetAllPieces() const;
     void SetTeamColors();
+    // A fresh "Markers" container and W + H - 2 inactive markers; the previous match's
+    // container (markers and any highlight left) is removed first.
     void SetupPools();
     void Setup();
     void HighlightPaths(int x, int y);
@@ -52,10 +58,16 @@ public:
     engine::Routine PlacePiece(int x, int y);
     engine::Routine DestroyPiece(engine::Ref<engine::GameObject> obj);
     void DestroyParticleSystem(engine::GameObject& particle);
+    // Waits while `particle` lives and its particle system plays, then removes it.
+    engine::Routine ParticleCleanup(engine::Ref<engine::GameObject> particle);
     void ChangePieceSortOrder(engine::GameObject& piece, int y_pos);
     void AnimationAlert(const std::string& message);
 
+    static constexpr float kPlaceDelay = 0.25f;
+    static constexpr float kCaptureDelay = 0.75f;
+    static constexpr float kDustCloudTime = 1.0f;
+
 protected:
-    void Awake() override;
+    void Awake() override { ClaimInstance(); }
     void Start() override;
 };

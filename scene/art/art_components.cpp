@@ -1,0 +1,44 @@
+#include "scene/art/art_components.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/sprite_renderer.h"
+#include "engine/core/time.h"
+
+void TileLook::Start() {
+    if (looks.empty()) return;
+    const engine::Vec3 p = GetTransform().Position();
+    const int parity = (static_cast<int>(p.x) + static_cast<int>(p.y)) & 1;
+    const auto index = static_cast<size_t>(parity) % looks.size();
+    if (auto* renderer = GetGameObject().GetComponent<engine::SpriteRenderer>()) {
+        renderer->sprite = looks[index];
+    }
+}
+
+void FadeAndRemove::Start() {
+    for (auto* r : GetGameObject().GetComponentsInChildren<engine::SpriteRenderer>()) {
+        base_alpha_.push_back(r->color.a);
+    }
+    Apply(0);
+}
+
+void FadeAndRemove::Update() {
+    age_ += engine::Time::Delta();
+    float alpha = 1;
+    if (age_ < fade_in) {
+        alpha = age_ / fade_in;
+    } else if (age_ > fade_in + hold) {
+        alpha = 1 - (age_ - fade_in - hold) / fade_out;
+    }
+    Apply(std::clamp(alpha, 0.0f, 1.0f));
+    if (age_ >= fade_in + hold + fade_out) GetScene().Destroy(GetGameObject());
+}
+
+void FadeAndRemove::Apply(float alpha) {
+    const auto renderers = GetGameObject().GetComponentsInChildren<engine::SpriteRenderer>();
+    for (size_t i = 0; i < renderers.size() && i < base_alpha_.size(); ++i) {
+        renderers[i]->color.a = base_alpha_[i] * alpha;
+    }
+}
