@@ -9,13 +9,20 @@
 
 namespace engine {
 struct Sprite;
+class Animator;
+class Image;
 class Label;
-}
+}  // namespace engine
 class GameManager;
 class SoundManager;
 
 // The screens and dialogs: menu and game screens, the waiting overlay, the panels (alias,
 // rules, set-up, resign, options), the dice roll, the turn, repetition and result banners.
+//
+// It decides nothing about the match: the match controller calls it at fixed points, and it
+// calls back at three (the dice finished, the result shown, an alias entered). The scene
+// assigns every object below and binds the controls to the operations. Keep this component on
+// an object that stays active: its timed effects are routines owned by it.
 class UIManager : public engine::Singleton<UIManager> {
 public:
     engine::Ref<GameManager> gm;
@@ -53,7 +60,21 @@ public:
     void SetMusicVolume(float percent);
     void SetSFXVolume(float percent);
 
+    // Started by SetDiceResult: 1 s later the dice goes and the first turn begins.
+    engine::Routine HideDice();
+    // Started by ShowFinish: 4 s of result banner, the menu slides in, 1 s later ToMenu.
+    engine::Routine HideFinish();
+
 protected:
-    void Awake() override;
+    void Awake() override { ClaimInstance(); }
     void Start() override;
+
+private:
+    static void Show(const engine::Ref<engine::GameObject>& object, bool shown);
+    engine::Image* DiceImage() const;
+    engine::Animator* DiceAnimator() const;
 };
+
+// A volume fraction as the options panel shows it: the fraction times 100 with up to seven
+// significant digits and no trailing zeros, then "%" ("50%", "12.3456%", "1.401298E-43%").
+std::string VolumeReadout(float fraction);

@@ -1,0 +1,154 @@
+#include "engine/core/scene.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text_field.h"
+#include "scene/ui_art/palette.h"
+#include "scene/ui_art/rules_text.h"
+#include "scene/ui_art/screens.h"
+#include "scene/ui_art/ui_behaviours.h"
+#include "scene/ui_art/widgets.h"
+#include "ui/ui_manager.h"
+
+using UiSprites::ButtonStyle;
+using Widgets::Spot;
+
+namespace {
+
+// A volume row: the object named `name` carries the scrollbar, its caption and read-out sit
+// above the bar.
+engine::Scrollbar& VolumeRow(engine::GameObject& card, const char* name, const char* caption,
+                             float y, engine::Ref<engine::Label>& readout) {
+    engine::GameObject& object = card.GetScene().CreateObject(name, &card);
+    auto& bar = object.AddComponent<engine::Scrollbar>();
+    bar.Place({0.5f, 0}, {700, 56}, {0, y});
+    bar.handle_size = 0.12f;
+    bar.track_color = {0.55f, 0.45f, 0.32f, 1};
+    bar.handle_color = UiPalette::kGold;
+    Widgets::Text(object, "Caption", caption, 40, UiPalette::kInk, {{0, 0}, {450, 56}, {0, -66}},
+                  engine::TextAlign::Left, true);
+    engine::Label& value = Widgets::Text(object, "Value", "", 40, UiPalette::kInkSoft,
+                                         {{1, 0}, {300, 56}, {0, -66}}, engine::TextAlign::Right);
+    readout = engine::Ref<engine::Label>(value);
+    return bar;
+}
+
+}  // namespace
+
+void BuildLoadingAndAlias(UiBuild& build) {
+    UIManager& ui = build.ui;
+    engine::GameObject& loading = Widgets::Group(build.canvas, "Loading");
+    ui.loading = engine::Ref<engine::GameObject>(loading);
+    Widgets::Blocker(loading, "Block", UiPalette::kDim);
+    engine::GameObject& card =
+        Widgets::Card(loading, "Card", {{0.5f, 0.5f}, {760, 400}}).GetGameObject();
+    engine::Label& text = Widgets::Text(card, "Text", "", 52, UiPalette::kInk,
+                                        {{0.5f, 0}, {680, 160}, {0, 50}}, engine::TextAlign::Center,
+                                        true);
+    ui.loading_text = engine::Ref<engine::Label>(text);
+    Widgets::MakeButton(card, "Cancel", "Cancel", ButtonStyle::Slate,
+                        {{0.5f, 1}, {340, 110}, {0, -50}}, [&ui] { ui.LoadingFinished(true); });
+    loading.SetActive(false);
+
+    engine::GameObject& alias = Widgets::Group(build.canvas, "Alias");
+    ui.aliasUI = engine::Ref<engine::GameObject>(alias);
+    Widgets::Blocker(alias, "Block", UiPalette::kDim);
+    engine::GameObject& alias_card =
+        Widgets::Card(alias, "Card", {{0.5f, 0.5f}, {860, 520}}).GetGameObject();
+    Widgets::Text(alias_card, "Title", "Choose your alias", 56, UiPalette::kInk,
+                  {{0.5f, 0}, {760, 90}, {0, 50}}, engine::TextAlign::Center, true);
+    Widgets::Text(alias_card, "Hint", "Other players see this name online.", 32,
+                  UiPalette::kInkSoft, {{0.5f, 0}, {760, 60}, {0, 140}});
+    engine::GameObject& field_object = build.scene.CreateObject("Field", &alias_card);
+    auto& field = field_object.AddComponent<engine::TextField>();
+    field.Place({0.5f, 0}, {640, 90}, {0, 220});
+    field.max_length = 24;
+    field.font_size = 44;
+    field.background = UiPalette::kIvory;
+    // The field's own text is hidden: the label on top shows it, so it can turn red.
+    field.text_color = engine::Color::Clear();
+    field.placeholder = "";
+    engine::Label& typed = Widgets::Text(field_object, "Text", "", 44, UiPalette::kInk,
+                                         {{0.5f, 0.5f}, {600, 90}}, engine::TextAlign::Left);
+    ui.alias_text = engine::Ref<engine::Label>(typed);
+    field.on_value_changed.AddListener([&typed](const std::string& value) {
+        typed.text = value;
+        typed.color = UiPalette::kInk;
+    });
+    field.on_submit.AddListener([&ui](const std::string&) { ui.TryAlias(); });
+    Widgets::MakeButton(alias_card, "OK", "OK", ButtonStyle::Gold, {{0.5f, 1}, {340, 110}, {0, -50}},
+                        [&ui] { ui.TryAlias(); });
+    alias.SetActive(false);
+}
+
+void BuildClickCapture(UiBuild& build) {
+    UIManager& ui = build.ui;
+    engine::InputBlocker& layer = Widgets::Blocker(build.canvas, "Click Capture", UiPalette::kDim);
+    layer.on_click.AddListener([&ui] { ui.HideModals(); });
+    ui.click_capture = engine::Ref<engine::GameObject>(layer.GetGameObject());
+    layer.GetGameObject().SetActive(false);
+}
+
+void BuildOptionsPanel(UiBuild& build) {
+    UIManager& ui = build.ui;
+    engine::GameObject& card =
+        Widgets::Card(build.canvas, "Options", {{0.5f, 0.5f}, {900, 680}}).GetGameObject();
+    ui.options = engine::Ref<engine::GameObject>(card);
+    Widgets::Text(card, "Title", "Options", 64, UiPalette::kInk, {{0.5f, 0}, {700, 90}, {0, 40}},
+                  engine::TextAlign::Center, true);
+    VolumeRow(card, "Music", "Music", 250, ui.music_vol)
+        .on_value_changed.AddListener([&ui](float v) { ui.SetMusicVolume(v); });
+    VolumeRow(card, "SFX", "Sound effects", 420, ui.sfx_vol)
+        .on_value_changed.AddListener([&ui](float v) { ui.SetSFXVolume(v); });
+    Widgets::MakeButton(card, "Close", "Done", ButtonStyle::Gold, {{0.5f, 1}, {340, 110}, {0, -50}},
+                        [&ui] { ui.ToggleOptions(false); });
+    card.SetActive(false);
+}
+
+void BuildRulesPanel(UiBuild& build) {
+    UIManager& ui = build.ui;
+    engine::GameObject& card =
+        Widgets::Card(build.canvas, "Rules", {{0.5f, 0.5f}, {1000, 1040}}).GetGameObject();
+    ui.rulesUI = engine::Ref<engine::GameObject>(card);
+    auto& pager = card.AddComponent<RulesPager>();
+    pager.title = engine::Ref<engine::Label>(
+        Widgets::Text(card, "Title", "", 60, UiPalette::kInk, {{0.5f, 0}, {780, 90}, {0, 40}},
+                      engine::TextAlign::Center, true));
+    pager.body = engine::Ref<engine::Label>(
+        Widgets::Text(card, "Body", "", 36, UiPalette::kInk, {{0.5f, 0}, {860, 700}, {0, 150}},
+                      engine::TextAlign::TopLeft));
+    pager.page_number = engine::Ref<engine::Label>(
+        Widgets::Text(card, "Page", "", 32, UiPalette::kInkSoft, {{0.5f, 1}, {200, 50}, {0, -80}}));
+    pager.ShowPage(0);
+    Widgets::MakeButton(card, "Previous", "\u25C0 Back", ButtonStyle::Slate,
+                        {{0, 1}, {260, 100}, {50, -50}}, [&pager] { pager.Previous(); }, 38);
+    Widgets::MakeButton(card, "Next", "Next \u25B6", ButtonStyle::Gold,
+                        {{1, 1}, {260, 100}, {-50, -50}}, [&pager] { pager.Next(); }, 38);
+    Widgets::MakeButton(card, "Close", "\u2715", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
+                        [&ui] { ui.ToggleRules(false); }, 40);
+    card.SetActive(false);
+}
+
+void BuildDialogs(UiBuild& build) {
+    UIManager& ui = build.ui;
+    ui.secret_txt = SecretText();
+
+    engine::GameObject& text_card =
+        Widgets::Card(build.canvas, "Message", {{0.5f, 0.5f}, {860, 700}}).GetGameObject();
+    ui.mod_text = engine::Ref<engine::GameObject>(text_card);
+    Widgets::Text(text_card, "Text", "", 38, UiPalette::kInk, {{0.5f, 0}, {740, 460}, {0, 60}},
+                  engine::TextAlign::Top);
+    Widgets::MakeButton(text_card, "Close", "Close", ButtonStyle::Gold,
+                        {{0.5f, 1}, {340, 110}, {0, -50}}, [&ui] { ui.HideModals(); });
+    text_card.SetActive(false);
+
+    engine::GameObject& ask =
+        Widgets::Card(build.canvas, "Question", {{0.5f, 0.5f}, {860, 520}}).GetGameObject();
+    ui.mod_yes_no = engine::Ref<engine::GameObject>(ask);
+    Widgets::Text(ask, "Text", "", 44, UiPalette::kInk, {{0.5f, 0}, {740, 260}, {0, 60}},
+                  engine::TextAlign::Center, true);
+    Widgets::MakeButton(ask, "OK", "Yes", ButtonStyle::Gold, {{0.5f, 1}, {330, 110}, {-180, -50}},
+                        nullptr);
+    // Cancel also closes the input layer, which the dialog's own handlers leave up.
+    Widgets::MakeButton(ask, "Cancel", "Not now", ButtonStyle::Slate,
+                        {{0.5f, 1}, {330, 110}, {180, -50}}, [&ui] { ui.HideModals(); });
+    ask.SetActive(false);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace engine {
+class GameObject;
+class Scene;
+}  // namespace engine
+class UIManager;
+
+// What every screen builder needs: the canvas to build under and the UIManager whose fields
+// it fills and whose operations its controls call.
+struct UiBuild {
+    engine::Scene& scene;
+    engine::GameObject& canvas;
+    UIManager& ui;
+};
+
+// Each builds one screen or panel under the canvas, in the draw order the canvas keeps
+// (later ones on top), and assigns the matching UIManager fields.
+void BuildMenuScreen(UiBuild& build);    // menuUI
+void BuildGameScreen(UiBuild& build);    // gameUI: dice, banners, result; then resignUI
+void BuildLoadingAndAlias(UiBuild& build);  // loading, aliasUI
+void BuildClickCapture(UiBuild& build);  // click_capture, under the modal panels
+void BuildSetupScreen(UiBuild& build);   // settingsUI with its GameSettings
+void BuildOptionsPanel(UiBuild& build);  // options
+void BuildRulesPanel(UiBuild& build);    // rulesUI
+void BuildDialogs(UiBuild& build);       // mod_text, mod_yes_no

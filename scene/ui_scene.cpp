@@ -1,0 +1,63 @@
+#include "scene/ui_scene.h"
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/core/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
+#include "scene/ui_art/screens.h"
+#include "ui/sound_manager.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+engine::Ref<engine::AudioSource> Source(engine::GameObject& parent, const char* name,
+                                        const char* group) {
+    engine::GameObject& object = parent.GetScene().CreateObject(name, &parent);
+    auto& source = object.AddComponent<engine::AudioSource>();
+    source.group = group;
+    return engine::Ref<engine::AudioSource>(source);
+}
+
+void BuildSound(engine::Engine& engine) {
+    SoundManager* sound = SoundManager::instance.Get();
+    if (sound == nullptr) {
+        sound = &engine.GetScene().CreateObject("SoundManager").AddComponent<SoundManager>();
+    }
+    engine::AudioMixer& mixer = engine.GetPlatform().Mixer();
+    mixer.AddGroup("Music", SoundManager::music_vol_key);
+    mixer.AddGroup("SFX", SoundManager::sfx_vol_key);
+    sound->mixer = &mixer;
+    engine::GameObject& object = sound->GetGameObject();
+    sound->music = {Source(object, "Music Box", "Music"), Source(object, "Crowd", "Music")};
+    sound->sfx = {Source(object, "Effects", "SFX"), Source(object, "Grumbles", "SFX")};
+}
+
+}  // namespace
+
+void BuildUiScene(engine::Engine& engine) {
+    engine::Scene& scene = engine.GetScene();
+    // Sound first: it restores the volumes before the screens read them at start.
+    BuildSound(engine);
+
+    engine::GameObject& canvas_object = scene.CreateObject("UI");
+    auto& canvas = canvas_object.AddComponent<engine::Canvas>();
+    // 1080 units on the shorter side in portrait and landscape alike.
+    canvas.reference_resolution = {1080, 1920};
+    canvas.match = 0.5f;
+    canvas.sort_order = 10;
+
+    UIManager* ui = UIManager::instance.Get();
+    if (ui == nullptr) {
+        ui = &canvas_object.AddComponent<UIManager>();
+    }
+
+    UiBuild build{scene, canvas_object, *ui};
+    BuildMenuScreen(build);
+    BuildGameScreen(build);
+    BuildLoadingAndAlias(build);
+    BuildClickCapture(build);
+    BuildSetupScreen(build);
+    BuildOptionsPanel(build);
+    BuildRulesPanel(build);
+    BuildDialogs(build);
+}

@@ -1,0 +1,138 @@
+#include "ui/game_settings.h"
+
+#include <string>
+
+#include "boards/components/maps.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/gfx/sprite.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/toggle.h"
+#include "match/game_manager.h"
+
+namespace {
+
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (object) {
+        object->SetActive(shown);
+    }
+}
+
+void SetOn(const engine::Ref<engine::Toggle>& toggle, bool on) {
+    if (toggle) {
+        toggle->SetIsOn(on);
+    }
+}
+
+bool IsOn(const engine::Ref<engine::Toggle>& toggle, bool fallback) {
+    return toggle ? toggle->IsOn() : fallback;
+}
+
+}  // namespace
+
+void GameSettings::OnEnable() {
+    if (!initiated) {
+        Setup();
+    }
+    const bool vs_computer = GameManager::instance && GameManager::instance->isAI();
+    Show(ai_settings, vs_computer);
+    Show(team_settings, vs_computer);
+    SwitchPage(0);
+    GetMap();
+    ToggleCustom();
+}
+
+void GameSettings::Setup() {
+    maps = Maps::instance;
+    if (!maps || !map_dropdown || maps->GetMapNames().empty()) {
+        // Shown before the catalogue exists: try again the next time.
+        engine::Log::Write("GameSettings: no map catalogue yet");
+        return;
+    }
+    map_dropdown->AddOptions(maps->GetMapNames());
+    // 1 then 0, so the control reports a change of selection even with the first map chosen.
+    map_dropdown->SetValue(1);
+    map_dropdown->SetValue(0);
+    initiated = true;
+}
+
+void GameSettings::SwitchPage(int page) {
+    Show(map_ui, page == 0);
+    Show(advanced_ui, page != 0);
+}
+
+void GameSettings::GetMap() {
+    if (!maps || !map_dropdown || map_dropdown->Options().empty()) {
+        return;
+    }
+    const std::string name = map_dropdown->CaptionText();
+    Tafl::BoardPtr chosen = maps->GetMap(name);
+    if (!chosen) {
+        engine::Log::Write("No map named " + name);
+        return;
+    }
+    current = std::move(chosen);
+    SetRules(current->rules);
+    if (map_preview) {
+        if (std::shared_ptr<engine::Texture> image = maps->GetPreview(name)) {
+            map_preview->sprite = engine::Sprite::Create(
+                image, {0, 0, image->Width(), image->Height()}, {0.5f, 0.5f});
+        } else {
+            map_preview->sprite.reset();
+        }
+    }
+    if (map_size) {
+        map_size->text = std::to_string(current->width) + " x " + std::to_string(current->height);
+    }
+}
+
+void GameSettings::SetRules(const Tafl::Rules& rules) {
+    SetOn(enclosure, rules.enclosure);
+    SetOn(weaponless_king, rules.weaponless_king);
+    SetOn(shield_wall, rules.shield_wall);
+    SetOn(defenders_fort, rules.defenders_fort);
+    SetOn(kings_throne, rules.kings_throne);
+    SetOn(corner_exit, rules.corner_exit);
+}
+
+void GameSettings::ToggleCustom() {
+    const bool on = IsOn(custom, false);
+    for (const engine::Ref<engine::Toggle>* toggle :
+         {&enclosure, &weaponless_king, &shield_wall, &defenders_fort, &kings_throne,
+          &corner_exit}) {
+        if (*toggle) {
+            (*toggle)->interactable = on;
+        }
+    }
+    if (!on && current) {
+        SetRules(current->rules);
+    }
+}
+
+void GameSettings::SetAiDifficulty(float value) {
+    ai_difficulty = 0.5f + value * 0.5f;
+}
+
+void GameSettings::SetTeam(int _team) {
+    team = _team - 1;
+}
+
+void GameSettings::Begin() {
+    if (!current) {
+        engine::Log::Write("GameSettings: no map chosen");
+        return;
+    }
+    Tafl::Rules& rules = current->rules;
+    rules.enclosure = IsOn(enclosure, rules.enclosure);
+    rules.weaponless_king = IsOn(weaponless_king, rules.weaponless_king);
+    rules.shield_wall = IsOn(shield_wall, rules.shield_wall);
+    rules.defenders_fort = IsOn(defenders_fort, rules.defenders_fort);
+    rules.kings_throne = IsOn(kings_throne, rules.kings_throne);
+    rules.corner_exit = IsOn(corner_exit, rules.corner_exit);
+    if (GameManager::instance) {
+        GameManager::instance->ToGame(current, ai_difficulty, team);
+    }
+    GetGameObject().SetActive(false);
+}

@@ -1,0 +1,331 @@
+#include "ui/ui_manager.h"
+
+#include <cstdio>
+
+#include "engine/core/animator.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/slider.h"
+#include "match/game_manager.h"
+#include "ui/sound_manager.h"
+
+std::string VolumeReadout(float fraction) {
+    const float percent = fraction * 100.0f;
+    // %G keeps seven significant digits, drops trailing zeros and switches to the exponent
+    // form for very small and very large values, as the general number format does.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7G", static_cast<double>(percent));
+    return std::string(text) + "%";
+}
+
+namespace {
+
+engine::GameObject* Child(const engine::Ref<engine::GameObject>& parent, const char* name) {
+    if (!parent) {
+        return nullptr;
+    }
+    engine::Transform* found = parent->GetTransform().Find(name);
+    return found != nullptr ? &found->GetGameObject() : nullptr;
+}
+
+engine::Slider* SliderOf(engine::GameObject* object) {
+    return object != nullptr ? object->GetComponentInChildren<engine::Slider>(true) : nullptr;
+}
+
+}  // namespace
+
+void UIManager::Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (object) {
+        object->SetActive(shown);
+    }
+}
+
+void UIManager::Start() {
+    gm = GameManager::instance;
+    sm = SoundManager::instance;
+    if (!sm) {
+        engine::Log::Write("UIManager: no SoundManager in the scene");
+        return;
+    }
+    if (music_vol) {
+        music_vol->text = VolumeReadout(sm->music_volume);
+    }
+    if (sfx_vol) {
+        sfx_vol->text = VolumeReadout(sm->sfx_volume);
+    }
+    // Without notifying: moving the bars here must not store anything.
+    if (engine::Slider* bar = SliderOf(Child(options, "Music"))) {
+        bar->SetValueWithoutNotify(sm->music_volume);
+    }
+    if (engine::Slider* bar = SliderOf(Child(options, "SFX"))) {
+        bar->SetValueWithoutNotify(sm->sfx_volume);
+    }
+}
+
+void UIManager::InGame() {
+    Show(menuUI, false);
+    Show(gameUI, true);
+}
+
+void UIManager::Loading(const std::string& text) {
+    if (loading_text) {
+        loading_text->text = text;
+    }
+    Show(loading, true);
+}
+
+void UIManager::LoadingFinished(bool cancelled) {
+    if (!cancelled && sm) {
+        sm->PlayStart();
+    }
+    Show(loading, false);
+}
+
+engine::Image* UIManager::DiceImage() const {
+    return dice ? dice->GetComponent<engine::Image>() : nullptr;
+}
+
+engine::Animator* UIManager::DiceAnimator() const {
+    return dice ? dice->GetComponent<engine::Animator>() : nullptr;
+}
+
+void UIManager::RollDice() {
+    if (!dice) {
+        return;
+    }
+    if (engine::Image* image = DiceImage()) {
+        image->sprite = dice_default;
+    } else if (auto* renderer = dice->GetComponent<engine::SpriteRenderer>()) {
+        renderer->sprite = dice_default;
+    }
+    dice->SetActive(true);
+    if (engine::Animator* animator = DiceAnimator()) {
+        animator->SetEnabled(true);
+        animator->SetTrigger("roll");
+    }
+}
+
+void UIManager::SetDiceResult() {
+    if (engine::Animator* animator = DiceAnimator()) {
+        animator->SetEnabled(false);
+    }
+    const bool defender = gm && gm->player_team != 0;
+    const std::shared_ptr<engine::Sprite>& face = defender ? dice_defender : dice_attacker;
+    if (engine::Image* image = DiceImage()) {
+        image->sprite = face;
+    } else if (dice) {
+        if (auto* renderer = dice->GetComponent<engine::SpriteRenderer>()) {
+            renderer->sprite = face;
+        }
+    }
+    StartRoutine(HideDice());
+}
+
+engine::Routine UIManager::HideDice() {
+    co_await engine::Wait(1.0);
+    Show(dice, false);
+    if (gm) {
+        gm->DiceComplete();
+    }
+}
+
+engine::Routine UIManager::SetTeamText(int team) {
+    co_await engine::Wait(0.5);
+    if (!gm || team != gm->current_team) {
+        co_return;
+    }
+    engine::Image* banner = team_turn ? team_turn->GetComponent<engine::Image>() : nullptr;
+    engine::Color white = engine::Color::White();
+    engine::Color black = engine::Color::Black();
+    if (banner != nullptr) {
+        banner->color = white;
+    }
+    if (team_turn_text) {
+        team_turn_text->text = gm->GetTeamName(team);
+        team_turn_text->color = black;
+    }
+    co_await engine::Wait(2.0);
+    if (!gm || team != gm->current_team) {
+        co_return;
+    }
+    while (true) {
+        // Re-read each step: the banner may have been destroyed meanwhile.
+        banner = team_turn ? team_turn->GetComponent<engine::Image>() : nullptr;
+        if (banner == nullptr || !(banner->color.a > 0)) {
+            co_return;
+        }
+        co_await engine::Wait(0.05);
+        if (!gm || team != gm->current_team) {
+            co_return;
+        }
+        white.a -= 0.1f;
+        black.a -= 0.1f;
+        if ((banner = team_turn ? team_turn->GetComponent<engine::Image>() : nullptr)) {
+            banner->color = white;
+        }
+        if (team_turn_text) {
+            team_turn_text->color = black;
+        }
+    }
+}
+
+engine::Routine UIManager::RepetitionWarning() {
+    Show(repetition, true);
+    if (repetition_text && gm) {
+        repetition_text->text = "Repetition " + gm->GetTeamName(gm->current_team);
+    }
+    engine::Color white = engine::Color::White();
+    auto banner = [this]() -> engine::Image* {
+        return repetition ? repetition->GetComponent<engine::Image>() : nullptr;
+    };
+    if (engine::Image* image = banner()) {
+        image->color = white;
+    }
+    co_await engine::Wait(1.0);
+    while (true) {
+        engine::Image* image = banner();
+        if (image == nullptr || !(image->color.a > 0)) {
+            Show(repetition, false);
+            co_return;
+        }
+        co_await engine::Wait(0.05);
+        white.a -= 0.1f;
+        if ((image = banner())) {
+            image->color = white;
+        }
+    }
+}
+
+void UIManager::ShowFinish(int winner) {
+    if (game_result && gm) {
+        if (gm->mode == GameManager::GameMode::Local) {
+            game_result->font_size = 100;
+            game_result->text = gm->GetTeamName(winner) + " won!";
+            game_result->color = gold;
+        } else {
+            game_result->font_size = 120;
+            const bool won = winner == gm->player_team;
+            game_result->text = won ? "Victory!" : "Defeat!";
+            game_result->color = won ? gold : red;
+        }
+    }
+    Show(game_finished, true);
+    StartRoutine(HideFinish());
+}
+
+engine::Routine UIManager::HideFinish() {
+    co_await engine::Wait(4.0);
+    Show(game_finished, false);
+    Show(gameUI, false);
+    Show(menuUI, true);
+    if (menuUI) {
+        if (auto* animator = menuUI->GetComponent<engine::Animator>()) {
+            animator->SetTrigger("SlideIn");
+        }
+    }
+    co_await engine::Wait(1.0);
+    if (gm) {
+        gm->ToMenu();
+    }
+}
+
+void UIManager::ShowAliasUI() {
+    Show(aliasUI, true);
+}
+
+void UIManager::AliasUpdate(const std::string& /*alias*/, bool registered) {
+    if (registered) {
+        Show(aliasUI, false);
+    } else if (alias_text) {
+        alias_text->color = red;
+    }
+}
+
+void UIManager::PopupRules() {
+    engine::GameObject* text = Child(mod_yes_no, "Text");
+    engine::GameObject* ok = Child(mod_yes_no, "OK");
+    engine::GameObject* cancel = Child(mod_yes_no, "Cancel");
+    auto* ok_button = ok != nullptr ? ok->GetComponent<engine::Button>() : nullptr;
+    auto* cancel_button = cancel != nullptr ? cancel->GetComponent<engine::Button>() : nullptr;
+    if (ok_button != nullptr) {
+        ok_button->on_click.RemoveAllListeners();
+    }
+    if (auto* label = text != nullptr ? text->GetComponent<engine::Label>() : nullptr) {
+        label->text = "Looks like it is your first time, would you like to view the rules?";
+    }
+    engine::Ref<engine::GameObject> dialog = mod_yes_no;
+    if (ok_button != nullptr) {
+        ok_button->on_click.AddListener([this] { ToggleRules(true); });
+        ok_button->on_click.AddListener([dialog] { Show(dialog, false); });
+    }
+    if (cancel_button != nullptr) {
+        cancel_button->on_click.AddListener([dialog] { Show(dialog, false); });
+    }
+    Show(mod_yes_no, true);
+    Show(click_capture, true);
+}
+
+void UIManager::ToggleSettings(bool enabled) {
+    Show(click_capture, enabled);
+    Show(settingsUI, enabled);
+}
+
+void UIManager::ToggleResign(bool enabled) {
+    Show(resignUI, enabled);
+}
+
+void UIManager::ToggleOptions(bool enabled) {
+    Show(click_capture, enabled);
+    Show(options, enabled);
+}
+
+void UIManager::ToggleRules(bool enabled) {
+    Show(click_capture, enabled);
+    Show(rulesUI, enabled);
+}
+
+void UIManager::HideModals() {
+    ToggleRules(false);
+    ToggleSettings(false);
+    ToggleOptions(false);
+    Show(mod_text, false);
+    Show(mod_yes_no, false);
+}
+
+void UIManager::PopupSecret() {
+    if (engine::GameObject* text = Child(mod_text, "Text")) {
+        if (auto* label = text->GetComponent<engine::Label>()) {
+            label->text = secret_txt;
+        }
+    }
+    Show(click_capture, true);
+    Show(mod_text, true);
+}
+
+void UIManager::TryAlias() {
+    if (gm && alias_text) {
+        gm->TryAlias(alias_text->text);
+    }
+}
+
+void UIManager::SetMusicVolume(float percent) {
+    if (music_vol) {
+        music_vol->text = VolumeReadout(percent);
+    }
+    if (sm) {
+        sm->SetMusicVolume(percent);
+    }
+}
+
+void UIManager::SetSFXVolume(float percent) {
+    if (sfx_vol) {
+        sfx_vol->text = VolumeReadout(percent);
+    }
+    if (sm) {
+        sm->SetSFXVolume(percent);
+    }
+}
