@@ -171,7 +171,7 @@ void Lobby::RemoveFromQueue(const std::string& identity) {
     queue_.erase(std::remove(queue_.begin(), queue_.end(), identity), queue_.end());
 }
 
-void Lobby::ForgetIfIdle(const std::string& identity) {
+void Lobby::ForgetIfIdle(std::string identity) {
     const auto it = players_.find(identity);
     if (it != players_.end() && !it->second.session && it->second.state == PlayerState::Menu &&
         it->second.alias.empty()) {

@@ -40,7 +40,7 @@ class Lobby : public SessionHandler {
     void HandleEnterQueue(Player& player);
     void HandleLeaveQueue(Player& player);
     void RemoveFromQueue(const std::string& identity);
-    void ForgetIfIdle(const std::string& identity);
+    void ForgetIfIdle(std::string identity);
     Player* Find(const std::string& identity);
     void SendTo(const std::string& identity, const Message& message);
     void Log(const std::string& line) { log_(line); }
@@ -48,17 +48,17 @@ class Lobby : public SessionHandler {
 
     // Matches.
     void PairQueued();
-    void CancelPending(const std::shared_ptr<Match>& match, const std::string& leaver,
+    void CancelPending(std::shared_ptr<Match> match, std::string leaver,
                        const std::string& reason);
     void HandleAccept(Player& player, const std::string& value);
-    void StartMatch(const std::shared_ptr<Match>& match);
+    void StartMatch(std::shared_ptr<Match> match);
     void HandleMove(Player& player, const std::string& value);
     void RefuseMove(const Player& player, const std::string& why);
     void HandleReport(Player& player, const std::string& value);
-    void BoardDecided(const std::shared_ptr<Match>& match);
+    void BoardDecided(std::shared_ptr<Match> match);
     void PlayerLeft(Player& player);
     void PlayerReturned(Player& player);
-    void Finish(const std::shared_ptr<Match>& match);
+    void Finish(std::shared_ptr<Match> match);
 
     asio::any_io_executor executor_;
     const ServerConfig& config_;

@@ -40,7 +40,7 @@ void Lobby::PairQueued() {
 
 // A pending match falls apart: `leaver` (or, on a timeout, whoever did not accept) goes back to
 // the menu, the other goes back to the head of the queue.
-void Lobby::CancelPending(const std::shared_ptr<Match>& match, const std::string& leaver,
+void Lobby::CancelPending(std::shared_ptr<Match> match, std::string leaver,
                           const std::string& reason) {
     match->accept_timer.cancel();
     matches_.erase(match->id);
@@ -75,7 +75,7 @@ void Lobby::HandleAccept(Player& player, const std::string& value) {
 
 // Step 2. Both accepted: teams are drawn, each side gets its team and the map, and the server
 // sets up its own copy of the board with the fixtures the rules ask for, as the game does.
-void Lobby::StartMatch(const std::shared_ptr<Match>& match) {
+void Lobby::StartMatch(std::shared_ptr<Match> match) {
     match->accept_timer.cancel();
     if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
         std::swap(match->identities[0], match->identities[1]);
@@ -174,7 +174,7 @@ void Lobby::HandleReport(Player& player, const std::string& value) {
     }
 }
 
-void Lobby::BoardDecided(const std::shared_ptr<Match>& match) {
+void Lobby::BoardDecided(std::shared_ptr<Match> match) {
     // Both clients find the end themselves (the opponent only after replaying the last move);
     // their reports, or this timer, close the match.
     match->report_timer.expires_after(config_.report_wait);
@@ -222,7 +222,7 @@ void Lobby::PlayerReturned(Player& player) {
 }
 
 // Every end goes through here: both players hear the server's result and return to the menu.
-void Lobby::Finish(const std::shared_ptr<Match>& match) {
+void Lobby::Finish(std::shared_ptr<Match> match) {
     match->report_timer.cancel();
     for (asio::steady_timer& timer : match->grace_timers) {
         timer.cancel();
