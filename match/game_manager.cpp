@@ -313,6 +313,7 @@ void GameManager::RunAI() {
     rules->history_t1 = board->history_t1;
     ai->UseRules(*rules);
     const std::shared_ptr<AI> searcher = ai;
+    awaiting_search_ = true;
     const int team = ai_team;
     const int serial = match_serial_;
     engine::Engine::Active().Tasks().Run<Move>(
@@ -328,6 +329,9 @@ void GameManager::OnSearchDone(int serial, bool ok, const Move& found, const std
         Log::Write("Dropped the computer's move of a match that is over");
         return;
     }
+    if (!awaiting_search_)
+        return;
+    awaiting_search_ = false;
     Move move = found;
     if (!ok) {
         // The match goes on with the first legal move rather than a turn that never ends.

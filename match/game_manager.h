@@ -89,8 +89,12 @@ class GameManager : public engine::Singleton<GameManager> {
     // Whether a move received from the server may be replayed now.
     bool ReceivedMoveAcceptable(const Tafl::Move& move) const;
 
-    // Increases with every match started or left: a search result of an older match is dropped.
+    // Increases with every match started, decided or left: a search result of an older match
+    // is dropped.
     int MatchSerial() const { return match_serial_; }
+    // Where the computer's search ends up on the main thread (public for tests): plays the
+    // move, or the first legal move when the search failed, unless the match is over.
+    void OnSearchDone(int serial, bool ok, const Tafl::Move& move, const std::string& error);
 
   protected:
     void Awake() override;
@@ -103,7 +107,6 @@ class GameManager : public engine::Singleton<GameManager> {
     void EndTurn();
     void CheckRepetition();
     void RunAI();
-    void OnSearchDone(int serial, bool ok, const Tafl::Move& move, const std::string& error);
     void StartOnline();
     bool CheckId();
     void CreateId();
@@ -111,6 +114,8 @@ class GameManager : public engine::Singleton<GameManager> {
 
     int match_serial_ = 0;
     bool match_decided_ = false;
+    // One search per computer turn: a second completion for the same turn is ignored.
+    bool awaiting_search_ = false;
 };
 
 // "Online", "Local", "AI".
