@@ -19,14 +19,16 @@ constexpr int kDiceSize = 300;
 
 // The roll: the die tumbles through its faces, turns twice and lands; the event at the end
 // reports "finished" to the dice's alert handler.
-std::shared_ptr<const engine::AnimatorController> DiceController() {
+std::shared_ptr<const engine::AnimatorController> DiceController(
+    std::shared_ptr<engine::Sprite> first_face) {
     auto clip = std::make_shared<engine::AnimationClip>();
     clip->name = "roll";
     clip->length = 1.4f;
     engine::AnimationTrack faces;
     faces.property = engine::AnimationTrack::Property::Sprite;
-    const int order[] = {3, 6, 2, 5, 1, 4, 6, 3, 5, 2, 4, 1};
-    float t = 0;
+    const int order[] = {3, 6, 2, 5, 1, 4, 6, 3, 2, 4, 1, 6};
+    faces.keys.push_back(engine::AnimationKey::Frame(0, std::move(first_face)));
+    float t = 0.1f;
     for (int pips : order) {
         faces.keys.push_back(engine::AnimationKey::Frame(t, UiSprites::DiceFace(kDiceSize, pips)));
         t += 0.1f;
@@ -58,7 +60,7 @@ void BuildDice(UiBuild& build, engine::GameObject& game) {
     engine::Image& dice = Widgets::Picture(game, "Dice", ui.dice_default,
                                            {{0.5f, 0.5f}, {kDiceSize, kDiceSize}});
     auto& animator = dice.GetGameObject().AddComponent<engine::Animator>();
-    animator.controller = DiceController();
+    animator.controller = DiceController(ui.dice_default);
     // The board visuals take the dice's alerts (item "dice"), as for every animated item.
     dice.AddMessageHandler("Alerts", [](const std::string& message) {
         if (VisualsManager::instance) {

@@ -85,6 +85,7 @@ void BuildMenuScreen(UiBuild& build) {
         Widgets::Picture(column, "Crown", UiSprites::Crown(150), {{0.5f, 0}, {150, 150}, {0, 0}});
     // The crown hides a little secret.
     auto& secret = crown.GetGameObject().AddComponent<engine::Button>();
+    secret.Place({0.5f, 0}, {150, 150});
     secret.pressed_color = engine::Color::White();
     secret.on_click.AddListener([&ui] { ui.PopupSecret(); });
     Widgets::Text(column, "Title", "TAFL", 150, UiPalette::kGoldLight,

@@ -73,6 +73,8 @@ engine::Button& MakeButton(engine::GameObject& parent, const std::string& name,
     image.Place(spot.anchor, spot.size, spot.offset);
     image.sprite = UiSprites::Button(Pixels(spot.size.x), Pixels(spot.size.y), style);
     auto& button = object.AddComponent<engine::Button>();
+    // Controls on one object share the interactive one's layout.
+    button.Place(spot.anchor, spot.size, spot.offset);
     button.pressed_color = {0.82f, 0.78f, 0.72f, 1};
     if (on_click) {
         button.on_click.AddListener(std::move(on_click));
@@ -97,6 +99,7 @@ engine::Toggle& ToggleRow(engine::GameObject& parent, const std::string& name,
     image.Place({0, 0.5f}, {box, box});
     image.sprite = UiSprites::CheckBox(Pixels(box));
     auto& toggle = object.AddComponent<engine::Toggle>();
+    toggle.Place({0, 0.5f}, {box, box});
     engine::Image& mark =
         Picture(object, "Checkmark", UiSprites::CheckMark(Pixels(box)), {{0.5f, 0.5f}, {box, box}},
                 false);

@@ -1,0 +1,103 @@
+#include "tests/ui/ui_test_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "boards/components/maps.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/settings.h"
+#include "engine/ui/canvas.h"
+#include "match/game_manager.h"
+#include "rules/components/board_manager.h"
+#include "scene/ui_scene.h"
+#include "ui/game_settings.h"
+#include "ui/ui_manager.h"
+
+void WorldPresses::Update() {
+    world_downs += engine::Input::PointerDownOnWorld() ? 1 : 0;
+}
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("tafl_ui_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+UiTestScene::UiTestScene(const std::filesystem::path& data_dir, bool played_before,
+                         engine::Vec2i screen)
+    : driver_(std::make_unique<engine::HeadlessDriver>(screen, 1.0 / 60.0,
+                                                       std::string(TAFL_SOURCE_DIR) + "/assets")) {
+    engine::Engine& engine = driver_->GetEngine();
+    engine.OpenSettings(data_dir.string());
+    if (played_before) {
+        engine.GetSettings()->SetString("played_before", "true");
+    }
+    engine::Scene& scene = engine.GetScene();
+    scene.CreateObject("Maps").AddComponent<Maps>();
+    scene.CreateObject("BoardManager").AddComponent<BoardManager>();
+    auto& gm = scene.CreateObject("GameManager").AddComponent<GameManager>();
+    gm.data_folder = data_dir.string();
+    world_ = &scene.CreateObject("World").AddComponent<WorldPresses>();
+    BuildUiScene(engine);
+    canvas_ = scene.Find("UI");
+    driver_->Step();
+}
+
+GameManager& UiTestScene::Gm() {
+    return *GameManager::instance;
+}
+
+UIManager& UiTestScene::Ui() {
+    return *UIManager::instance;
+}
+
+Maps& UiTestScene::Catalogue() {
+    return *Maps::instance;
+}
+
+GameSettings& UiTestScene::Settings() {
+    return Get<GameSettings>("Set-up");
+}
+
+engine::GameObject& UiTestScene::Object(const std::string& path) {
+    engine::Transform* found = canvas_->GetTransform().Find(path);
+    if (found == nullptr) {
+        throw std::runtime_error("no object " + path + " under the canvas");
+    }
+    return found->GetGameObject();
+}
+
+engine::Vec2 UiTestScene::ScreenPoint(const engine::Control& control, engine::Vec2 fraction) {
+    const engine::Rect r = control.CanvasRect();
+    const float scale =
+        canvas_->GetComponent<engine::Canvas>()->ScaleFactor(driver_->GetEngine().ScreenSize());
+    return {(r.x + r.w * fraction.x) * scale, (r.y + r.h * fraction.y) * scale};
+}
+
+void UiTestScene::Tap(const std::string& path, engine::Vec2 fraction) {
+    engine::GameObject& object = Object(path);
+    if (!object.ActiveInHierarchy()) {
+        throw std::runtime_error(path + " is not shown");
+    }
+    auto* control = object.GetComponent<engine::Control>();
+    if (control == nullptr) {
+        throw std::runtime_error(path + " is no control");
+    }
+    TapAt(ScreenPoint(*control, fraction));
+}
+
+void UiTestScene::TapAt(engine::Vec2 screen_px) {
+    driver_->Tap(screen_px);
+    driver_->Step();
+}
