@@ -306,6 +306,7 @@ void BuildBoardScene(engine::Engine& engine) {
     GameObject& table = scene.CreateObject("Table", &cam_obj);
     table.GetTransform().SetLocalPosition({0, 0, 20});
     AddSprite(table, art.table, "Background", 0);
+    table.AddComponent<FitToView>();
 
     auto& creator = scene.CreateObject("Creator").AddComponent<Creator>();
     creator.border = art.border;

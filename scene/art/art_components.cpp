@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/camera.h"
 #include "engine/core/game_object.h"
+#include "engine/core/screen.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite_renderer.h"
 #include "engine/core/time.h"
@@ -41,4 +43,17 @@ void FadeAndRemove::Apply(float alpha) {
     for (size_t i = 0; i < renderers.size() && i < base_alpha_.size(); ++i) {
         renderers[i]->color.a = base_alpha_[i] * alpha;
     }
+}
+
+void FitToView::LateUpdate() {
+    const engine::Camera* cam = engine::Camera::Main();
+    auto* renderer = GetGameObject().GetComponent<engine::SpriteRenderer>();
+    if (!cam || !renderer || !renderer->sprite) return;
+    const engine::Vec2i screen = engine::Screen::Size();
+    if (screen.y <= 0) return;
+    const float height = 2 * cam->orthographic_size * margin;
+    const float width = height * static_cast<float>(screen.x) / static_cast<float>(screen.y);
+    const engine::Vec2 size = renderer->sprite->WorldSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    GetTransform().SetLocalScale({width / size.x, height / size.y, 1});
 }

@@ -37,3 +37,14 @@ private:
     float age_ = 0;
     std::vector<float> base_alpha_;
 };
+
+// Scales its object's sprite to cover exactly what the main camera shows (a backdrop that
+// follows the camera). The software renderer draws a sprite through a scratch copy of its
+// on-screen size, so a backdrop much larger than the screen would cost a fortune.
+class FitToView : public engine::Component {
+public:
+    float margin = 1.02f;
+
+protected:
+    void LateUpdate() override;
+};

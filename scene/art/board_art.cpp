@@ -82,7 +82,7 @@ std::shared_ptr<engine::Sprite> IceTile(int variant) {
     return TileSprite("ice", [=](float px, float py) {
         const float n = art::TiledFbm(px / 22, py / 22, 6, seed, 4);
         Color c = Mix(Rgb(0xa8d6ec), Rgb(0xe9f7fd), n);
-        if (variant == 1) c = Mix(c, Rgb(0x8cc3e0), 0.22f);
+        if (variant == 1) c = Mix(c, Rgb(0x7fb6d8), 0.38f);
         // Glossy diagonal streaks.
         const float gloss = std::pow(0.5f + 0.5f * std::sin((px + py) * 0.045f + seed), 12.0f);
         c = Mix(c, Rgb(0xffffff), 0.35f * gloss);
@@ -102,7 +102,7 @@ std::shared_ptr<engine::Sprite> MeadowTile(int variant) {
     };
     std::vector<Flower> flowers;
     const Color petals[] = {Rgb(0xffffff), Rgb(0xffe066), Rgb(0xf59ac0), Rgb(0xc9b6f2)};
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 3; ++k) {
         const float fx = 14 + art::Hash01(k, variant, 5) * (kTile - 28);
         const float fy = 14 + art::Hash01(k, variant, 6) * (kTile - 28);
         flowers.push_back({fx, fy, petals[static_cast<int>(art::Hash01(k, variant, 7) * 4) % 4]});
@@ -115,15 +115,16 @@ std::shared_ptr<engine::Sprite> MeadowTile(int variant) {
         if (variant == 1) c = Mix(c, Rgb(0xd7d86e), 0.12f);
         for (const Flower& f : flowers) {
             const float d = std::hypot(px - f.x, py - f.y);
-            if (d > 9) continue;
+            if (d > 12) continue;
             float petal = 1e9f;
             for (int p = 0; p < 5; ++p) {
                 const float a = p * 2 * kPi / 5 + f.x;
-                petal = std::min(petal, art::CircleSd(px, py, f.x + 3.6f * std::cos(a),
-                                                      f.y + 3.6f * std::sin(a), 3.0f));
+                petal = std::min(petal, art::CircleSd(px, py, f.x + 5.0f * std::cos(a),
+                                                      f.y + 5.0f * std::sin(a), 3.9f));
             }
-            c = Mix(c, art::Scale(f.petal, 0.95f), Cover(petal));
-            c = Mix(c, Rgb(0xf2b632), Cover(d - 1.8f));
+            c = Mix(c, Rgb(0x4d6b22), 0.5f * Cover(petal - 1.2f));
+            c = Mix(c, art::Scale(f.petal, 0.97f), Cover(petal));
+            c = Mix(c, Rgb(0xf2b632), Cover(d - 2.4f));
         }
         return c;
     });
@@ -131,16 +132,17 @@ std::shared_ptr<engine::Sprite> MeadowTile(int variant) {
 
 // ---- The frame ---------------------------------------------------------------------------
 
-// Across the frame, u = 0 at the board's edge to 1 outside; `along` runs along it (pixels).
+// Across the frame, u = 0 at the board's edge to 1 outside; `along` runs along it in pixels and
+// repeats every unit, so neighbouring side pieces join without a seam.
 Color FrameColour(float u, float along, uint32_t seed) {
     if (u < 0.17f) {
-        const float k = std::sin(kPi * u / 0.17f);
+        const float k = std::sin(kPi * std::max(u, 0.02f) / 0.17f);
         return Mix(Rgb(0x9b6b22), Rgb(0xf6d77a), k);
     }
     if (u < 0.21f) return Rgb(0x24150b);
     const float w = (u - 0.21f) / 0.79f;
-    const float grain = art::Noise(along / 26, w * 5, seed);
-    const float fine = art::Noise(along / 60, w * 22, seed + 1);
+    const float grain = art::TiledNoise(along / 32, w * 5, 4, seed);
+    const float fine = art::TiledNoise(along / 16, w * 22, 8, seed + 1);
     Color c = Mix(Rgb(0x4a2a16), Rgb(0x7a4a28), 0.6f * grain + 0.4f * fine);
     // Rounded moulding: brightest a third of the way out, dark at the outer lip.
     c = art::Scale(c, 0.8f + 0.45f * std::sin(kPi * std::min(1.0f, w * 1.4f)));
@@ -148,12 +150,16 @@ Color FrameColour(float u, float along, uint32_t seed) {
     return c;
 }
 
+// Texels of art repeated this far into the empty padding: the renderer's filtering then finds
+// art, not transparency, at the edges where pieces meet.
+constexpr int kBleed = 2;
+
 std::shared_ptr<engine::Sprite> BorderSprite() {
     const int t = static_cast<int>(std::lround(BoardArt::kFrameThickness * BoardArt::kPixelsPerUnit));
     Canvas c(2 * t, 2 * kTile);
     c.Paint([&](float px, float py) {
-        if (px < t || py < kTile) return Color::Clear();
-        return FrameColour((px - t) / t, py, 77);
+        if (px < t - kBleed || py < kTile - kBleed) return Color::Clear();
+        return FrameColour(std::max(0.0f, (px - t) / t), py, 77);
     });
     return MakeSprite(c, {0.5f, 0.5f}, BoardArt::kPixelsPerUnit, "border");
 }
@@ -163,9 +169,9 @@ std::shared_ptr<engine::Sprite> CornerSprite() {
     Canvas c(2 * t, 2 * t);
     const float ft = static_cast<float>(t);
     c.Paint([&](float px, float py) {
-        if (px < ft || py > ft) return Color::Clear();
-        const float u = (px - ft) / ft;
-        const float v = (ft - py) / ft;
+        if (px < ft - kBleed || py > ft + kBleed) return Color::Clear();
+        const float u = std::max(0.0f, (px - ft) / ft);
+        const float v = std::max(0.0f, (ft - py) / ft);
         // Square rings continue both sides' mouldings into a mitred corner.
         Color col = FrameColour(std::max(u, v), u > v ? py : px, 77);
         // A gold stud.
@@ -200,7 +206,7 @@ std::shared_ptr<engine::Sprite> TableSprite() {
         col = art::Scale(col, 0.96f + 0.08f * art::Noise(px / 6, py / 6, 3));
         return col;
     });
-    return MakeSprite(c, {0.5f, 0.5f}, n / 160.0f, "table");
+    return MakeSprite(c, {0.5f, 0.5f}, n, "table");
 }
 
 // ---- Pieces ------------------------------------------------------------------------------
@@ -353,13 +359,18 @@ std::shared_ptr<engine::Sprite> MarkerSprite() {
     Canvas c(n, n);
     c.Paint([&](float px, float py) {
         const float dist = std::hypot(px - 32, py - 32);
-        Color col = Rgb(0xffd36b, 0.22f * Clamp01(1 - dist / 31));
-        const Color ring = Rgb(0xffe08a, 0.9f * Clamp01(1.5f - std::abs(dist - 19) / 1.6f));
-        const Color core = Rgb(0xfff8e4, 0.95f * Cover(dist - 9, 1.5f));
-        col = Mix(col, art::WithAlpha(ring, 1), ring.a);
-        col.a = std::max(col.a, ring.a);
-        col = Mix(col, art::WithAlpha(core, 1), core.a);
-        col.a = std::max(col.a, core.a);
+        Color col = Rgb(0x1c1208, 0.35f * Clamp01(1 - std::abs(dist - 18) / 8));
+        const float ring = std::abs(dist - 18) - 3.2f;
+        col = Mix(col, Rgb(0x2a1a08, 1), Cover(ring - 1.6f));
+        col.a = std::max(col.a, 0.9f * Cover(ring - 1.6f));
+        const Color gold = Mix(Rgb(0xc8901e), Rgb(0xffe7a0), Clamp01((py - 14) / 36));
+        col = Mix(col, art::WithAlpha(gold, 1), Cover(ring));
+        col.a = std::max(col.a, Cover(ring));
+        const float core = dist - 7.5f;
+        col = Mix(col, Rgb(0x2a1a08, 1), Cover(core - 1.5f));
+        col.a = std::max(col.a, 0.9f * Cover(core - 1.5f));
+        col = Mix(col, Rgb(0xfff6dc, 1), Cover(core));
+        col.a = std::max(col.a, Cover(core));
         return col;
     });
     return MakeSprite(c, {0.5f, 0.5f}, 150, "marker");
