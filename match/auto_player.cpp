@@ -41,14 +41,15 @@ void AutoPlayer::Update() {
 // Both sides' moves, in the order they were played: the histories grow by one per move.
 void AutoPlayer::ReportNewMoves() {
     BoardManager* bm = BoardManager::instance.Get();
-    if (bm == nullptr || !report)
+    if (bm == nullptr)
         return;
     while (seen_t0_ < bm->history_t0.size() || seen_t1_ < bm->history_t1.size()) {
         const bool attackers = seen_t0_ <= seen_t1_ && seen_t0_ < bm->history_t0.size();
         const Move m = attackers ? bm->history_t0[seen_t0_++] : bm->history_t1[seen_t1_++];
         ++moves_seen_;
-        report(std::to_string(moves_seen_) + ". " + (attackers ? "Attacker " : "Defender ") +
-               MoveText(m));
+        if (report)
+            report(std::to_string(moves_seen_) + ". " + (attackers ? "Attacker " : "Defender ") +
+                   MoveText(m));
     }
 }
 

@@ -1,11 +1,13 @@
 // tafl: the game.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
 #include "app/tafl/app_paths.h"
 #include "app/tafl/autoplay.h"
+#include "app/tafl/screenshot.h"
 #include "engine/core/engine.h"
 #include "engine/core/paths.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -20,6 +22,10 @@ struct Options {
     std::string data_dir;
     std::string assets_dir;
     int frames = 1;
+    std::string screenshot;
+    std::string map = "Copenhagen";
+    std::string size = "1080x1920";
+    bool menu = false;
     double max_game_seconds = 4 * 3600;
 };
 
@@ -37,6 +43,19 @@ std::unique_ptr<engine::Platform> MakeWindow() {
 int Run(const Options& o) {
     const std::string assets = engine::ResolveAssetsDir(o.assets_dir, DefaultAssetsDir());
     const std::string data = engine::ResolveDataDir(o.data_dir, DefaultDataDir());
+    if (!o.screenshot.empty()) {
+        ScreenshotOptions shot;
+        shot.file = o.screenshot;
+        shot.map = o.menu ? "" : o.map;
+        if (std::sscanf(o.size.c_str(), "%dx%d", &shot.size.x, &shot.size.y) != 2 ||
+            shot.size.x < 16 || shot.size.y < 16 || shot.size.x > 8192 || shot.size.y > 8192) {
+            std::cerr << "error: --size takes WIDTHxHEIGHT, e.g. 1080x1920\n";
+            return 1;
+        }
+        shot.data_dir = data;
+        shot.assets_dir = assets;
+        return RunScreenshot(shot);
+    }
     std::unique_ptr<engine::Platform> platform;
     engine::HeadlessPlatform* headless = nullptr;
     if (o.headless || !o.autoplay.empty()) {
@@ -80,6 +99,11 @@ int main(int argc, char** argv) {
     app.add_option("--max-game-seconds", o.max_game_seconds,
                    "autoplay: give up after this much game time")
         ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot", o.screenshot,
+                   "render a match in progress (or the menu) offscreen and write it to this PNG");
+    app.add_option("--map", o.map, "screenshot: the built-in map to show (default Copenhagen)");
+    app.add_flag("--menu", o.menu, "screenshot: show the menu instead of a match");
+    app.add_option("--size", o.size, "screenshot: WIDTHxHEIGHT in pixels (default 1080x1920)");
     app.add_option("--data-dir", o.data_dir, "the data folder (also TAFL_DATA_DIR)");
     app.add_option("--assets", o.assets_dir, "the assets folder (also TAFL_ASSETS)");
     CLI11_PARSE(app, argc, argv);
