@@ -113,7 +113,7 @@ void BuildMenuScreen(UiBuild& build) {
     if (GameManager::instance && GameManager::instance->online_enabled) {
         y += step;
     }
-    Widgets::MakeButton(column, "Rules", "How to Play", ButtonStyle::Slate,
+    Widgets::MakeButton(column, "Rules", "Rules", ButtonStyle::Slate,
                         {{0.5f, 0}, {310, button.y}, {-165, y}}, [&ui] { ui.ToggleRules(true); });
     Widgets::MakeButton(column, "Options", "Options", ButtonStyle::Slate,
                         {{0.5f, 0}, {310, button.y}, {165, y}}, [&ui] { ui.ToggleOptions(true); });

@@ -122,7 +122,7 @@ void BuildRulesPanel(UiBuild& build) {
                         {{0, 1}, {260, 100}, {50, -50}}, [&pager] { pager.Previous(); }, 38);
     Widgets::MakeButton(card, "Next", "Next \u25B6", ButtonStyle::Gold,
                         {{1, 1}, {260, 100}, {-50, -50}}, [&pager] { pager.Next(); }, 38);
-    Widgets::MakeButton(card, "Close", "\u2715", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
+    Widgets::MakeButton(card, "Close", "\u00D7", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
                         [&ui] { ui.ToggleRules(false); }, 40);
     card.SetActive(false);
 }

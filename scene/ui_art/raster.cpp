@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace UiArt {
+
 Raster::Raster(int width, int height)
     : width_(std::max(1, width)),
       height_(std::max(1, height)),
@@ -148,3 +150,5 @@ std::shared_ptr<engine::Texture> Raster::ToTexture() const {
     texture->Apply();
     return texture;
 }
+
+}  // namespace UiArt

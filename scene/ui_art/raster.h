@@ -8,6 +8,8 @@
 #include "engine/gfx/color.h"
 #include "engine/gfx/texture.h"
 
+namespace UiArt {
+
 // A small anti-aliased painter for the screens' generated art. Coordinates are in pixels with
 // the origin at the TOP left (as the art is designed); shapes are blended over what is there.
 class Raster {
@@ -44,3 +46,5 @@ private:
 
 // Signed distance from (x, y) to a rounded rect (negative inside).
 float RoundedRectDistance(engine::Rect r, float radius, float x, float y);
+
+}  // namespace UiArt

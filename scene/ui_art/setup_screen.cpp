@@ -69,41 +69,41 @@ void BuildMapPage(engine::GameObject& card, GameSettings& settings) {
     settings.map_size = engine::Ref<engine::Label>(size);
 
     // The computer's strength and the player's side: matches against the computer only.
-    engine::GameObject& ai = Widgets::Group(page, "Difficulty", Spot{{0, 0}, {440, 130}, {60, 744}});
+    engine::GameObject& ai = Widgets::Group(page, "Difficulty", Spot{{0, 0}, {380, 130}, {50, 744}});
     settings.ai_settings = engine::Ref<engine::GameObject>(ai);
-    Widgets::Text(ai, "Caption", "Difficulty", 36, UiPalette::kInk, {{0, 0}, {440, 50}},
+    Widgets::Text(ai, "Caption", "Difficulty", 36, UiPalette::kInk, {{0, 0}, {380, 50}},
                   engine::TextAlign::Left, true);
     engine::GameObject& bar_object = card.GetScene().CreateObject("Slider", &ai);
     auto& slider = bar_object.AddComponent<engine::Slider>();
-    slider.Place({0, 0}, {420, 44}, {0, 60});
+    slider.Place({0, 0}, {370, 44}, {0, 60});
     slider.handle_size = 0.14f;
     slider.track_color = {0.55f, 0.45f, 0.32f, 1};
     slider.handle_color = UiPalette::kGold;
     slider.on_value_changed.AddListener([&settings](float v) { settings.SetAiDifficulty(v); });
     Widgets::Text(ai, "Easy", "Easy", 26, UiPalette::kInkSoft, {{0, 1}, {200, 30}},
                   engine::TextAlign::Left);
-    Widgets::Text(ai, "Hard", "Hard", 26, UiPalette::kInkSoft, {{1, 1}, {200, 30}, {-20, 0}},
+    Widgets::Text(ai, "Hard", "Hard", 26, UiPalette::kInkSoft, {{1, 1}, {200, 30}, {-10, 0}},
                   engine::TextAlign::Right);
 
-    engine::GameObject& side = Widgets::Group(page, "Side", Spot{{1, 0}, {440, 130}, {-60, 744}});
+    engine::GameObject& side = Widgets::Group(page, "Side", Spot{{1, 0}, {500, 130}, {-50, 744}});
     settings.team_settings = engine::Ref<engine::GameObject>(side);
-    Widgets::Text(side, "Caption", "Play as", 36, UiPalette::kInk, {{0, 0}, {440, 50}},
+    Widgets::Text(side, "Caption", "Play as", 36, UiPalette::kInk, {{0, 0}, {500, 50}},
                   engine::TextAlign::Left, true);
     auto& choice = side.AddComponent<ChoiceRow>();
     const std::array<const char*, 3> names = {"Random", "Attackers", "Defenders"};
-    const engine::Vec2 button{142, 70};
+    const engine::Vec2 button{160, 70};
     for (int i = 0; i < 3; ++i) {
         engine::Button& b = Widgets::MakeButton(
             side, names[static_cast<size_t>(i)], names[static_cast<size_t>(i)], ButtonStyle::Tab,
-            {{0, 0}, button, {static_cast<float>(i) * (button.x + 7), 56}},
+            {{0, 0}, button, {static_cast<float>(i) * (button.x + 10), 56}},
             [&settings, &choice, i] {
                 settings.SetTeam(i);
                 choice.Choose(i);
             },
             24);
         choice.buttons.emplace_back(b.GetGameObject().GetComponent<engine::Image>());
-        choice.normal.push_back(UiSprites::Button(142, 70, ButtonStyle::Tab));
-        choice.chosen.push_back(UiSprites::Button(142, 70, ButtonStyle::TabActive));
+        choice.normal.push_back(UiSprites::Button(160, 70, ButtonStyle::Tab));
+        choice.chosen.push_back(UiSprites::Button(160, 70, ButtonStyle::TabActive));
     }
     choice.Choose(settings.team + 1);
 }
@@ -177,7 +177,7 @@ void BuildSetupScreen(UiBuild& build) {
     engine::Label& mode = Widgets::Text(card, "Mode", "", 32, UiPalette::kInkSoft,
                                         {{0.5f, 0}, {800, 50}, {0, 112}});
     card.AddComponent<ModeCaption>().label = engine::Ref<engine::Label>(mode);
-    Widgets::MakeButton(card, "Close", "\u2715", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
+    Widgets::MakeButton(card, "Close", "\u00D7", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
                         [&ui] { ui.HideModals(); }, 40);
 
     auto& settings = card.AddComponent<GameSettings>();

@@ -11,6 +11,7 @@
 #include "scene/ui_art/palette.h"
 #include "scene/ui_art/raster.h"
 
+using UiArt::Raster;
 using engine::Color;
 using engine::Rect;
 using engine::Vec2;

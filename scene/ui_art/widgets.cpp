@@ -86,7 +86,8 @@ engine::Button& MakeButton(engine::GameObject& parent, const std::string& name,
     // The caption sits a little high: the art's shadow takes the bottom pixels.
     Text(object, "Label", caption, size, light ? UiPalette::kInk : UiPalette::kIvory,
          {{0.5f, 0.5f}, {spot.size.x - 20, spot.size.y}, {0, -4}}, engine::TextAlign::Center,
-         true);
+         true)
+        .wrap = false;
     return button;
 }
 

@@ -1,0 +1,142 @@
+// The menu and the set-up screen drawn by the offscreen renderer in portrait and landscape,
+// written to PNG files for a look (copies in /tmp/shots).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+
+#include "boards/components/maps.h"
+#include "engine/core/engine.h"
+#include "engine/core/settings.h"
+#include "engine/gfx/texture.h"
+#include "engine/platform/sdl/sdl_platform.h"
+#include "match/game_manager.h"
+#include "rules/components/board_manager.h"
+#include "scene/ui_art/palette.h"
+#include "scene/game_scene.h"
+#include "tests/ui/ui_test_scene.h"
+#include "ui/game_settings.h"
+#include "ui/ui_manager.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+
+namespace {
+
+struct Shot {
+    const char* name;
+    engine::Vec2i size;
+};
+
+class UiScreenshot : public testing::TestWithParam<Shot> {
+protected:
+    void SetUp() override {
+        std::string error;
+        platform_ = engine::CreateSdlOffscreenPlatform(GetParam().size, &error);
+        ASSERT_TRUE(platform_) << error;
+        engine_ = std::make_unique<engine::Engine>(*platform_,
+                                                   std::string(TAFL_SOURCE_DIR) + "/assets");
+        engine_->OpenSettings(dir_.Path().string());
+        engine_->GetSettings()->SetString("played_before", "true");
+        // The whole game scene, so the previews have the board's icons.
+        BuildGameScene(*engine_, GameSceneOptions{false, dir_.Path().string(), false});
+        Frames(3);
+    }
+    void TearDown() override {
+        engine_.reset();
+        platform_.reset();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine_->Frame();
+        }
+    }
+    std::shared_ptr<engine::Texture> Save(const std::string& what) {
+        auto shot = engine_->CaptureScreen();
+        EXPECT_TRUE(shot);
+        if (!shot) {
+            return nullptr;
+        }
+        const std::string file = "ui_" + what + "_" + GetParam().name + ".png";
+        std::string error;
+        EXPECT_TRUE(shot->WritePng(file, &error)) << error;
+        std::error_code ignored;
+        std::filesystem::create_directories("/tmp/shots", ignored);
+        shot->WritePng("/tmp/shots/" + file, &error);
+        return shot;
+    }
+    // A pixel by screen position (top-left origin) of a bottom-up capture.
+    static engine::Color At(const engine::Texture& shot, float fx, float fy) {
+        const int x = static_cast<int>(fx * static_cast<float>(shot.Width() - 1));
+        const int y = static_cast<int>(fy * static_cast<float>(shot.Height() - 1));
+        return shot.GetPixel(x, shot.Height() - 1 - y);
+    }
+    static void ExpectNear(engine::Color actual, engine::Color expected, float tolerance) {
+        EXPECT_NEAR(actual.r, expected.r, tolerance);
+        EXPECT_NEAR(actual.g, expected.g, tolerance);
+        EXPECT_NEAR(actual.b, expected.b, tolerance);
+    }
+
+    TempDir dir_;
+    std::unique_ptr<engine::Platform> platform_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+TEST_P(UiScreenshot, MenuAndSetUpScreen) {
+    auto menu = Save("menu");
+    ASSERT_TRUE(menu);
+    // Night sky at the top edge, a gold menu button in the middle column.
+    const engine::Color sky = At(*menu, 0.5f, 0.01f);
+    EXPECT_LT(sky.r + sky.g + sky.b, 0.8f);
+
+    GameManager::instance->ToSettings("AI");
+    Frames(2);
+    auto setup = Save("setup");
+    ASSERT_TRUE(setup);
+    // The parchment card sits in the middle; the dimmed menu shows around it.
+    ExpectNear(At(*setup, 0.5f, 0.5f - 0.3f * 1040.0f / static_cast<float>(GetParam().size.y)),
+               UiPalette::kParchment, 0.12f);
+
+    UIManager::instance->HideModals();
+    UIManager::instance->ToggleRules(true);
+    Frames(2);
+    Save("rules");
+
+    UIManager::instance->HideModals();
+    GameManager::instance->ToSettings("AI");
+    Frames(2);
+    UIManager::instance->settingsUI->GetComponent<GameSettings>()->SwitchPage(1);
+    Frames(2);
+    Save("setup_rules");
+}
+
+TEST_P(UiScreenshot, MatchWithTheTurnBannerAndTheResignQuestion) {
+    GameManager::instance->ToSettings("Local");
+    Frames(2);
+    auto* settings = UIManager::instance->settingsUI->GetComponent<GameSettings>();
+    settings->Begin();
+    UIManager::instance->ToggleSettings(false);
+    // The banner as it stands while shown (frames here take real time, so it is set, not
+    // waited for).
+    UIManager::instance->team_turn->GetComponent<engine::Image>()->color = engine::Color::White();
+    UIManager::instance->team_turn_text->text = GameManager::instance->GetTeamName(0);
+    UIManager::instance->team_turn_text->color = engine::Color::Black();
+    Frames(2);
+    Save("match");
+    UIManager::instance->ToggleResign(true);
+    Frames(2);
+    Save("resign");
+    UIManager::instance->ToggleResign(false);
+    GameManager::instance->Resign();
+    Frames(2);
+    Save("result");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshot,
+                         testing::Values(Shot{"portrait", {1080, 1920}},
+                                         Shot{"landscape", {1920, 1080}}),
+                         [](const testing::TestParamInfo<Shot>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+}  // namespace
