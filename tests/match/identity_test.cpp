@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/match/match_harness.h"
@@ -9,6 +8,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// 8-4-4-4-12 lower-case hexadecimal digits.
+bool IsGuidText(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = text[i];
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
 
 class Identity : public ::testing::Test {
   protected:
@@ -38,9 +48,7 @@ TEST_F(Identity, FirstStartCreatesItAndLaterStartsReadItUnchanged) {
     {
         MatchHarness h(Online());
         first = h.Gm().uuid;
-        EXPECT_TRUE(
-            std::regex_match(first, std::regex("[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}")))
-            << first;
+        EXPECT_TRUE(IsGuidText(first)) << first;
         EXPECT_EQ(ReadId(), first) << "no line end";
     }
     MatchHarness again(Online());
