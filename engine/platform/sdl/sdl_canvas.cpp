@@ -120,8 +120,15 @@ void SdlCanvas::AddQuad(const DrawItem& item, const SDL_FPoint corners[4], SDL_T
     for (int i = 0; i < 4; ++i) {
         vertices_.push_back({corners[i], color, uv[i]});
     }
-    for (int i : {0, 1, 2, 0, 2, 3}) {
+    // Four triangles around the centre: SDL's software renderer takes two triangles that form
+    // an upright rectangle for a plain blit and loses a quarter-turned texture's rotation.
+    const SDL_FPoint centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    const SDL_FPoint uv_centre{(uv[0].x + uv[2].x) / 2, (uv[0].y + uv[2].y) / 2};
+    vertices_.push_back({centre, color, uv_centre});
+    for (int i = 0; i < 4; ++i) {
         indices_.push_back(base + i);
+        indices_.push_back(base + (i + 1) % 4);
+        indices_.push_back(base + 4);
     }
 }
 
