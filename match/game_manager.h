@@ -11,6 +11,8 @@
 #include "rules/board.h"
 #include "rules/move.h"
 
+struct Message;
+struct SyncInfo;
 class BoardManager;
 class CameraController;
 class Creator;
@@ -84,6 +86,11 @@ class GameManager : public engine::Singleton<GameManager> {
     bool isOnline() const { return mode == GameMode::Online; }
     void TryAlias(const std::string& new_alias);
 
+    // Online play (match/game_manager_online.cpp).
+    void EnterQueue();
+    void LeaveQueue();
+    void HandleResponse(const Message& msg);
+
     // The replay of a computer's or a remote player's move.
     engine::Routine MovePiece(Tafl::Move move);
     // Whether a move received from the server may be replayed now.
@@ -108,6 +115,8 @@ class GameManager : public engine::Singleton<GameManager> {
     void CheckRepetition();
     void RunAI();
     void StartOnline();
+    void PollMessages();
+    void Sync(const SyncInfo& info);
     bool CheckId();
     void CreateId();
     void FirstTimeSetup();
