@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "boards/components/maps.h"
 #include "engine/core/engine.h"
@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "match/game_manager.h"
 #include "rules/components/board_manager.h"
+#include "scene/game_scene.h"
 #include "scene/ui_scene.h"
 #include "ui/game_settings.h"
 #include "ui/ui_manager.h"
@@ -35,7 +36,7 @@ TempDir::~TempDir() {
 }
 
 UiTestScene::UiTestScene(const std::filesystem::path& data_dir, bool played_before,
-                         engine::Vec2i screen)
+                         engine::Vec2i screen, bool whole_game)
     : driver_(std::make_unique<engine::HeadlessDriver>(screen, 1.0 / 60.0,
                                                        std::string(TAFL_SOURCE_DIR) + "/assets")) {
     engine::Engine& engine = driver_->GetEngine();
@@ -44,12 +45,16 @@ UiTestScene::UiTestScene(const std::filesystem::path& data_dir, bool played_befo
         engine.GetSettings()->SetString("played_before", "true");
     }
     engine::Scene& scene = engine.GetScene();
-    scene.CreateObject("Maps").AddComponent<Maps>();
-    scene.CreateObject("BoardManager").AddComponent<BoardManager>();
-    auto& gm = scene.CreateObject("GameManager").AddComponent<GameManager>();
-    gm.data_folder = data_dir.string();
     world_ = &scene.CreateObject("World").AddComponent<WorldPresses>();
-    BuildUiScene(engine);
+    if (whole_game) {
+        BuildGameScene(engine, GameSceneOptions{false, data_dir.string(), false});
+    } else {
+        scene.CreateObject("Maps").AddComponent<Maps>();
+        scene.CreateObject("BoardManager").AddComponent<BoardManager>();
+        auto& gm = scene.CreateObject("GameManager").AddComponent<GameManager>();
+        gm.data_folder = data_dir.string();
+        BuildUiScene(engine);
+    }
     canvas_ = scene.Find("UI");
     driver_->Step();
 }

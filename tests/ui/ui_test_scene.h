@@ -16,20 +16,21 @@ class UIManager;
 
 // What the world saw of the primary pointer: a press the screens took never counts here.
 class WorldPresses : public engine::Component {
-public:
+  public:
     int world_downs = 0;
 
-protected:
+  protected:
     void Update() override;
 };
 
 // The screens as the game builds them, on the headless platform, with the real match
 // controller, rules engine and map catalogue, and the stored settings in `data_dir`.
 class UiTestScene {
-public:
+  public:
     // `played_before`: store the key first, so the first-start prompt stays away.
+    // `whole_game`: the whole game scene (board, pointer input, camera) as the program builds it.
     explicit UiTestScene(const std::filesystem::path& data_dir, bool played_before = true,
-                         engine::Vec2i screen = {1080, 1920});
+                         engine::Vec2i screen = {1080, 1920}, bool whole_game = false);
 
     engine::HeadlessDriver& Driver() { return *driver_; }
     GameManager& Gm();
@@ -58,7 +59,7 @@ public:
     void Tap(const std::string& path, engine::Vec2 fraction = {0.5f, 0.5f});
     void TapAt(engine::Vec2 screen_px);
 
-private:
+  private:
     std::unique_ptr<engine::HeadlessDriver> driver_;
     engine::GameObject* canvas_ = nullptr;
     WorldPresses* world_ = nullptr;
@@ -66,11 +67,11 @@ private:
 
 // A fresh folder for one test's stored settings, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
