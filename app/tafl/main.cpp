@@ -8,6 +8,7 @@
 #include "app/tafl/app_paths.h"
 #include "app/tafl/autoplay.h"
 #include "app/tafl/screenshot.h"
+#include "app/tafl/window_capture.h"
 #include "engine/core/engine.h"
 #include "engine/core/paths.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -26,6 +27,9 @@ struct Options {
     std::string map = "Copenhagen";
     std::string size = "1080x1920";
     bool menu = false;
+    std::string capture;
+    double capture_after = 3;
+    bool print_paths = false;
     double max_game_seconds = 4 * 3600;
 };
 
@@ -43,6 +47,10 @@ std::unique_ptr<engine::Platform> MakeWindow() {
 int Run(const Options& o) {
     const std::string assets = engine::ResolveAssetsDir(o.assets_dir, DefaultAssetsDir());
     const std::string data = engine::ResolveDataDir(o.data_dir, DefaultDataDir());
+    if (o.print_paths) {
+        std::cout << "assets: " << assets << "\ndata: " << data << '\n';
+        return 0;
+    }
     if (!o.screenshot.empty()) {
         ScreenshotOptions shot;
         shot.file = o.screenshot;
@@ -81,6 +89,8 @@ int Run(const Options& o) {
         engine.Quit();
         return 0;
     }
+    if (!o.capture.empty())
+        return RunAndCaptureWindow(engine, o.capture_after, o.capture);
     engine.Run();
     return 0;
 }
@@ -104,6 +114,12 @@ int main(int argc, char** argv) {
     app.add_option("--map", o.map, "screenshot: the built-in map to show (default Copenhagen)");
     app.add_flag("--menu", o.menu, "screenshot: show the menu instead of a match");
     app.add_option("--size", o.size, "screenshot: WIDTHxHEIGHT in pixels (default 1080x1920)");
+    app.add_option("--capture", o.capture,
+                   "window: after --capture-after seconds, write what the window shows to this "
+                   "PNG and quit");
+    app.add_option("--capture-after", o.capture_after, "window: seconds before --capture")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--paths", o.print_paths, "print the assets and data folders in use and exit");
     app.add_option("--data-dir", o.data_dir, "the data folder (also TAFL_DATA_DIR)");
     app.add_option("--assets", o.assets_dir, "the assets folder (also TAFL_ASSETS)");
     CLI11_PARSE(app, argc, argv);

@@ -1,0 +1,85 @@
+// The game program as a player or a packager meets it: installed under a prefix, and opened in a
+// real window (under Xvfb).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/gfx/texture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Program : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tafl_program_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    // Runs `command` in a shell; its output goes to `out`. Returns the exit status.
+    int Run(const std::string& command) {
+        const std::string full = command + " >" + (dir_ / "out").string() + " 2>&1";
+        const int raw = std::system(full.c_str());
+        std::ifstream in(dir_ / "out");
+        std::ostringstream s;
+        s << in.rdbuf();
+        out = s.str();
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    fs::path dir_;
+    std::string out;
+};
+
+}  // namespace
+
+TEST_F(Program, AnInstalledGameFindsItsOwnAssets) {
+    const fs::path prefix = dir_ / "prefix";
+    ASSERT_EQ(Run("cmake --install " TAFL_BUILD_DIR " --prefix " + prefix.string()), 0) << out;
+    for (const char* file :
+         {"bin/tafl", "bin/tafl-board", "bin/tafl-server", "share/tafl/assets/maps/list.txt",
+          "share/applications/tafl.desktop", "share/icons/hicolor/256x256/apps/tafl.png"}) {
+        EXPECT_TRUE(fs::exists(prefix / file)) << file;
+    }
+    const std::string tafl = (prefix / "bin/tafl").string();
+    const std::string env = "env -u TAFL_ASSETS -u TAFL_DATA_DIR ";
+    ASSERT_EQ(Run(env + tafl + " --paths --data-dir " + (dir_ / "data").string()), 0) << out;
+    EXPECT_NE(out.find("assets: " + (prefix / "share/tafl/assets").string()), std::string::npos)
+        << out;
+    EXPECT_EQ(Run(env + tafl + " --headless --frames 3 --data-dir " + (dir_ / "data").string()), 0)
+        << out;
+}
+
+TEST_F(Program, TheWindowShowsTheMenu) {
+    if (std::string(TAFL_XVFB_RUN).empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path shot = dir_ / "menu.png";
+    // The sanitizer's leak check would report the display libraries' own leaks.
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ") +
+                                TAFL_XVFB_RUN + " -a -s '-screen 0 1280x1400x24' " TAFL_GAME +
+                                " --capture " + shot.string() + " --capture-after 2 --data-dir " +
+                                (dir_ / "data").string();
+    ASSERT_EQ(Run(command), 0) << out;
+    std::string error;
+    const auto image = engine::Texture::LoadPng(shot.string(), &error);
+    ASSERT_NE(image, nullptr) << error;
+    // Not blank: the menu has many colours, not one.
+    const engine::Color first = image->GetPixel(0, 0);
+    int differing = 0;
+    for (int y = 0; y < image->Height(); y += 7) {
+        for (int x = 0; x < image->Width(); x += 7) {
+            const engine::Color c = image->GetPixel(x, y);
+            differing +=
+                std::abs(c.r - first.r) + std::abs(c.g - first.g) + std::abs(c.b - first.b) > 0.1f;
+        }
+    }
+    EXPECT_GT(differing, 100) << "the captured window looks blank";
+}
