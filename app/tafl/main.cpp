@@ -27,6 +27,7 @@ struct Options {
     std::string map = "Copenhagen";
     std::string size = "1080x1920";
     bool menu = false;
+    int moves = 6;
     std::string capture;
     double capture_after = 3;
     bool print_paths = false;
@@ -55,6 +56,7 @@ int Run(const Options& o) {
         ScreenshotOptions shot;
         shot.file = o.screenshot;
         shot.map = o.menu ? "" : o.map;
+        shot.moves = o.moves;
         if (std::sscanf(o.size.c_str(), "%dx%d", &shot.size.x, &shot.size.y) != 2 ||
             shot.size.x < 16 || shot.size.y < 16 || shot.size.x > 8192 || shot.size.y > 8192) {
             std::cerr << "error: --size takes WIDTHxHEIGHT, e.g. 1080x1920\n";
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
                    "render a match in progress (or the menu) offscreen and write it to this PNG");
     app.add_option("--map", o.map, "screenshot: the built-in map to show (default Copenhagen)");
     app.add_flag("--menu", o.menu, "screenshot: show the menu instead of a match");
+    app.add_option("--moves", o.moves, "screenshot: moves played before the picture (default 6)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--size", o.size, "screenshot: WIDTHxHEIGHT in pixels (default 1080x1920)");
     app.add_option("--capture", o.capture,
                    "window: after --capture-after seconds, write what the window shows to this "
