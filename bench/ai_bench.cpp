@@ -1,38 +1,209 @@
-// The computer opponent's search on the built-in openings: time per GetMove and nodes per
-// second (moves made on the copy, the root moves included).
+// The computer opponent: its building blocks (move generation, make/undo with captures and the
+// shield wall, evaluation, the fort test) and GetMove at difficulty 1.0 on every built-in
+// opening and on the middle-game positions of bench/positions. GetMove reports nodes
+// (moves_evaled) per second and the heap allocations per node of a warm search, counted by the
+// replaced operator new below.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "ai/ai.h"
 #include "boards/serialize.h"
 
 namespace {
 
-void GetMoveOnOpening(benchmark::State& state, const std::string& map) {
+std::atomic<uint64_t> g_allocations{0};
+
+}  // namespace
+
+// GCC pairs the inlined malloc with the delete below and warns; they do match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace Tafl;
+
+std::string SourcePath(const std::string& relative) {
+    return std::string(TAFL_SOURCE_DIR) + "/" + relative;
+}
+
+std::vector<std::string> BuiltInMaps() {
+    std::ifstream list(SourcePath("assets/maps/list.txt"));
+    std::vector<std::string> files;
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty())
+            files.push_back("assets/maps/" + line);
+    }
+    return files;
+}
+
+// A board, its rules and a search copy of its tiles.
+struct Position {
     BoardRules rules;
-    rules.board = Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + map, false);
-    AI ai(1.0f, rules.Width(), rules.Height(), rules);
-    ai.Seed(1);
-    Tafl::Tiles tiles = AI::CopyTiles(rules.GetTiles());
-    int64_t nodes = 0;
+    Tiles tiles;
+    explicit Position(const std::string& file) {
+        rules.board = Serialize::LoadBoard(SourcePath(file), false);
+        tiles = AI::CopyTiles(rules.GetTiles());
+    }
+    AI MakeAI() const { return AI(1.0f, rules.Width(), rules.Height(), rules); }
+};
+
+void BM_AllMoves(benchmark::State& state, const std::string& file) {
+    Position p(file);
+    AI ai = p.MakeAI();
+    size_t moves = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ai.GetMove(tiles, 0));
+        const auto list = ai.AllMoves(p.tiles, 0);
+        moves += list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["moves_per_second"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+}
+
+// Every move of one side made and undone, captures (and the shield wall where the board has
+// it) included.
+void BM_MakeUndoAllMoves(benchmark::State& state, const std::string& file) {
+    Position p(file);
+    AI ai = p.MakeAI();
+    const std::vector<Move> moves = ai.AllMoves(p.tiles, 0);
+    for (auto _ : state) {
+        for (const Move& m : moves) {
+            const PiecePtr piece = p.tiles[size_t(ai.Idx(m.from))]->piece;
+            const auto captures = ai.MakeMove(p.tiles, ai.Idx(m.from), ai.Idx(m.to));
+            ai.UndoMove(p.tiles, piece, m, captures);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(moves.size()));
+}
+
+// One move that takes a defender by custodial capture and three more by the shield wall.
+void BM_MakeUndoShieldWall(benchmark::State& state) {
+    Position p("bench/positions/shield_wall_11x11.json");
+    AI ai = p.MakeAI();
+    const Move m(9, 0, 6, 0);
+    size_t taken = 0;
+    for (auto _ : state) {
+        const PiecePtr piece = p.tiles[size_t(ai.Idx(m.from))]->piece;
+        const auto captures = ai.MakeMove(p.tiles, ai.Idx(m.from), ai.Idx(m.to));
+        taken += captures.size();
+        ai.UndoMove(p.tiles, piece, m, captures);
+    }
+    if (taken != 4 * size_t(state.iterations()))
+        state.SkipWithError("the shield-wall move should take four pieces");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_EvalBoard(benchmark::State& state, const std::string& file) {
+    Position p(file);
+    AI ai = p.MakeAI();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ai.EvalBoard(p.tiles));
+}
+
+void BM_CheckDefendersFort(benchmark::State& state, const std::string& file, int x, int y,
+                           bool expected) {
+    Position p(file);
+    for (auto _ : state) {
+        const bool fort = p.rules.CheckDefendersFort(x, y, p.tiles);
+        if (fort != expected) {
+            state.SkipWithError("unexpected fort answer");
+            break;
+        }
+        benchmark::DoNotOptimize(fort);
+    }
+}
+
+// The computer's move at difficulty 1.0, the same seed every time, attackers to move.
+void BM_GetMove(benchmark::State& state, const std::string& file) {
+    Position p(file);
+    AI ai = p.MakeAI();
+    ai.Seed(1);
+    ai.GetMove(p.tiles, 0);  // warm: buffers sized by the first search
+    int64_t nodes = 0;
+    const uint64_t allocations_before = g_allocations.load();
+    for (auto _ : state) {
+        ai.Seed(1);
+        benchmark::DoNotOptimize(ai.GetMove(p.tiles, 0));
         nodes += ai.moves_evaled;
     }
+    const double allocations = static_cast<double>(g_allocations.load() - allocations_before);
     state.counters["nodes_per_second"] =
         benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
     state.counters["nodes_per_search"] =
         benchmark::Counter(static_cast<double>(nodes) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_node"] = benchmark::Counter(allocations / static_cast<double>(nodes));
+    state.counters["allocs_per_search"] =
+        benchmark::Counter(allocations / static_cast<double>(state.iterations()));
+}
+
+const char* const kMiddleGames[] = {
+    "bench/positions/brandubh_8.json",    "bench/positions/brandubh_14.json",
+    "bench/positions/ard_ri_12.json",     "bench/positions/tablut_10.json",
+    "bench/positions/tablut_18.json",     "bench/positions/tablut_26.json",
+    "bench/positions/copenhagen_12.json", "bench/positions/copenhagen_24.json",
+    "bench/positions/fetlar_18.json",
+};
+
+std::string ShortName(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    const size_t dot = file.rfind('.');
+    return file.substr(slash + 1, dot - slash - 1);
+}
+
+void RegisterAll() {
+    const std::string opening = "assets/maps/copenhagen.json";
+    const std::string middle = "bench/positions/copenhagen_24.json";
+    benchmark::RegisterBenchmark("AllMoves/copenhagen", BM_AllMoves, opening);
+    benchmark::RegisterBenchmark("AllMoves/copenhagen_24", BM_AllMoves, middle);
+    benchmark::RegisterBenchmark("MakeUndoAllMoves/copenhagen_24", BM_MakeUndoAllMoves, middle);
+    benchmark::RegisterBenchmark("MakeUndoAllMoves/shield_wall_11x11", BM_MakeUndoAllMoves,
+                                 std::string("bench/positions/shield_wall_11x11.json"));
+    benchmark::RegisterBenchmark("MakeUndoShieldWall/four_captures", BM_MakeUndoShieldWall);
+    benchmark::RegisterBenchmark("EvalBoard/copenhagen", BM_EvalBoard, opening);
+    benchmark::RegisterBenchmark("EvalBoard/fort_11x11", BM_EvalBoard,
+                                 std::string("bench/positions/fort_11x11.json"));
+    benchmark::RegisterBenchmark("CheckDefendersFort/fort", BM_CheckDefendersFort,
+                                 std::string("bench/positions/fort_11x11.json"), 5, 0, true);
+    benchmark::RegisterBenchmark("CheckDefendersFort/open_edge", BM_CheckDefendersFort,
+                                 std::string("bench/positions/brandubh_14.json"), 6, 2, false);
+    for (const std::string& file : BuiltInMaps()) {
+        benchmark::RegisterBenchmark(("GetMove/" + ShortName(file)).c_str(), BM_GetMove, file)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const char* file : kMiddleGames) {
+        benchmark::RegisterBenchmark(("GetMove/" + ShortName(file)).c_str(), BM_GetMove,
+                                     std::string(file))
+            ->Unit(benchmark::kMillisecond);
+    }
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(GetMoveOnOpening, brandubh_7x7, std::string("brandubh.json"))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GetMoveOnOpening, tablut_9x9, std::string("tablut.json"))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GetMoveOnOpening, copenhagen_11x11, std::string("copenhagen.json"))
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
