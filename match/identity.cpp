@@ -1,5 +1,7 @@
 #include "match/identity.h"
 
+#include "engine/base/atomic_file.h"
+
 #include <uuid/uuid.h>
 
 #include <cerrno>
@@ -48,23 +50,7 @@ ReadResult ReadFile(const std::string& path, std::string& text, std::string& err
 }
 
 bool WriteFile(const std::string& path, const std::string& text, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!(out << text) || !out.flush()) {
-            error = std::strerror(errno);
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return engine::WriteFileAtomically(path, text, &error, true);
 }
 
 }  // namespace Identity

@@ -1,5 +1,6 @@
 #include "presentation/creator.h"
 
+#include "engine/base/text_lines.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
@@ -10,19 +11,9 @@
 #include "rules/components/board_manager.h"
 #include "rules/types.h"
 
-namespace {
+using engine::SplitLines;
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+namespace {
 
 engine::GameObject& Spawn(engine::Scene& scene, const std::string& path,
                           engine::GameObject* parent) {
@@ -41,7 +32,8 @@ void Creator::Awake() {
 }
 
 void Creator::OnEnable() {
-    if (!instance) instance = engine::Ref<Creator>(this);
+    if (!instance)
+        instance = engine::Ref<Creator>(this);
 }
 
 void Creator::Start() {
@@ -54,12 +46,14 @@ std::vector<std::string> Creator::FindThemes() const {
 }
 
 void Creator::ToggleExits(bool enabled) {
-    if (!bm) bm = BoardManager::instance;
+    if (!bm)
+        bm = BoardManager::instance;
     ::ToggleExits(*bm, enabled);
 }
 
 void Creator::SpawnBoard() {
-    if (!bm) bm = BoardManager::instance;
+    if (!bm)
+        bm = BoardManager::instance;
     const Tafl::Board& board = *bm->board;
     const auto [width, height] = bm->GetDimensions();
 
@@ -84,16 +78,19 @@ void Creator::SpawnBoard() {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Tafl::Tile& tile = bm->GetTileAt(x, y);
-            engine::GameObject& tile_visual = Spawn(scene, template_folder + "Tiles/" + theme, nullptr);
+            engine::GameObject& tile_visual =
+                Spawn(scene, template_folder + "Tiles/" + theme, nullptr);
             const engine::Vec3 position{static_cast<float>(x), static_cast<float>(y), 0};
             tile_visual.GetTransform().SetPosition(position);
-            if (tiles) tile_visual.GetTransform().SetParent(&tiles->GetTransform(), true);
+            if (tiles)
+                tile_visual.GetTransform().SetParent(&tiles->GetTransform(), true);
             tile_visual.SetName(std::to_string(x) + "_" + std::to_string(y));
 
             if (tile.piece) {
                 engine::GameObject& piece =
                     Spawn(scene, template_folder + "Pieces/" + tile.piece->type, pieces);
-                if (visuals) visuals->ChangePieceSortOrder(piece, y);
+                if (visuals)
+                    visuals->ChangePieceSortOrder(piece, y);
                 piece.GetTransform().SetPosition(tile_visual.GetTransform().Position());
             }
             if (tile.obj) {
@@ -108,7 +105,8 @@ void Creator::SpawnBoard() {
 }
 
 void Creator::CreateBorders() {
-    if (!bm) bm = BoardManager::instance;
+    if (!bm)
+        bm = BoardManager::instance;
     const auto [width, height] = bm->GetDimensions();
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
@@ -143,8 +141,8 @@ void Creator::CreateBorders() {
               true);
     }
     for (int i = 0; i < width; ++i) {
-        piece("bottom_side_" + std::to_string(i), {static_cast<float>(i), 0, 0}, -90, border,
-              false, false);
+        piece("bottom_side_" + std::to_string(i), {static_cast<float>(i), 0, 0}, -90, border, false,
+              false);
     }
     piece("top_left_corner", {0, h, 0}, 0, corner, true, true);
     piece("top_right_corner", {w, h, 0}, 0, corner, false, true);
@@ -162,7 +160,8 @@ void Creator::RemoveBoard() {
     engine::Scene& scene = GetScene();
     for (const char* name : {"Pieces", "Tiles", "Objects"}) {
         engine::GameObject* container = scene.Find(name);
-        if (!container) continue;
+        if (!container)
+            continue;
         engine::Transform& t = container->GetTransform();
         for (int i = t.ChildCount() - 1; i >= 0; --i) {
             scene.DestroyImmediate(t.GetChild(i)->GetGameObject());

@@ -6,31 +6,23 @@
 #include <optional>
 
 #include "boards/serialize.h"
+#include "engine/base/text_lines.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/texture.h"
 #include "rules/types.h"
 
-namespace {
+using engine::SplitLines;
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+namespace {
 
 // Area-averaged resampling: every target pixel is the mean of the source pixels under it, so
 // shrinking a detailed icon keeps its shapes instead of aliasing.
 std::shared_ptr<engine::Texture> ResamplePixels(const engine::Texture& src, int size) {
     auto out = std::make_shared<engine::Texture>(size, size);
-    if (src.Width() == 0 || src.Height() == 0) return out;
+    if (src.Width() == 0 || src.Height() == 0)
+        return out;
     const double sx = static_cast<double>(src.Width()) / size;
     const double sy = static_cast<double>(src.Height()) / size;
     for (int y = 0; y < size; ++y) {
@@ -52,7 +44,8 @@ std::shared_ptr<engine::Texture> ResamplePixels(const engine::Texture& src, int 
                     ++n;
                 }
             }
-            if (n == 0 || a <= 0) continue;
+            if (n == 0 || a <= 0)
+                continue;
             out->SetPixel(x, y, {r / a, g / a, b / a, a / static_cast<float>(n)});
         }
     }
@@ -110,7 +103,8 @@ void Maps::LoadCatalogue() {
             text = engine::Engine::Active().GetResources().LoadText(map_folder + line, &error);
         }
         if (!text) {
-            engine::Log::Write("Map " + line + " skipped: " + (error.empty() ? "no resources" : error));
+            engine::Log::Write("Map " + line +
+                               " skipped: " + (error.empty() ? "no resources" : error));
             continue;
         }
         Tafl::BoardPtr board;
@@ -120,13 +114,15 @@ void Maps::LoadCatalogue() {
             engine::Log::Write("Map " + line + " skipped: " + e.what());
             continue;
         }
-        if (!board || !Acceptable(*board, line)) continue;
+        if (!board || !Acceptable(*board, line))
+            continue;
         maps.push_back(board);
         map_names.push_back(board->name);
     }
 
     previews.reserve(maps.size());
-    for (const auto& board : maps) previews.push_back(CreatePreview(*board));
+    for (const auto& board : maps)
+        previews.push_back(CreatePreview(*board));
 }
 
 bool Maps::Acceptable(const Tafl::Board& board, const std::string& line) const {
@@ -137,8 +133,7 @@ bool Maps::Acceptable(const Tafl::Board& board, const std::string& line) const {
     }
     if (board.height < 1 || board.height > board.width) {
         engine::Log::Write("Map " + line + " refused: height " + std::to_string(board.height) +
-                           " must be 1.." + std::to_string(board.width) +
-                           " (no taller than wide)");
+                           " must be 1.." + std::to_string(board.width) + " (no taller than wide)");
         return false;
     }
     return true;
@@ -182,14 +177,16 @@ std::shared_ptr<engine::Texture> Maps::CreatePreview(const Tafl::Board& board) c
 
 Tafl::BoardPtr Maps::GetMap(const std::string& name) const {
     for (const auto& board : maps) {
-        if (board->name == name) return Serialize::DeepClone(board);
+        if (board->name == name)
+            return Serialize::DeepClone(board);
     }
     return nullptr;
 }
 
 std::shared_ptr<engine::Texture> Maps::GetPreview(const std::string& name) const {
     for (size_t i = maps.size(); i-- > 0;) {
-        if (maps[i]->name == name) return previews[i];
+        if (maps[i]->name == name)
+            return previews[i];
     }
     return nullptr;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/base/atomic_file.h"
 
 namespace engine {
 
@@ -225,24 +226,11 @@ std::vector<uint8_t> AudioClip::EncodeWav() const {
 
 bool AudioClip::SaveWav(const std::string& path, std::string* error) const {
     const std::vector<uint8_t> bytes = EncodeWav();
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            SetError(error, "cannot write " + temp);
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        SetError(error, "cannot rename " + temp + " to " + path + ": " + ec.message());
-        std::filesystem::remove(temp, ec);
+    std::string reason;
+    if (!WriteFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            &reason)) {
+        SetError(error, reason);
         return false;
     }
     return true;

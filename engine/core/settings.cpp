@@ -9,61 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/atomic_file.h"
 #include "engine/core/log.h"
 
 namespace engine {
 
-namespace {
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Temp file, flush to disk, then rename over the old file: readers see old or new, whole.
-bool WriteAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-    const std::filesystem::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path(), ec);
-    }
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const int saved_errno = errno;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        *error = std::strerror(written ? errno : saved_errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncFolder(target.parent_path());
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Settings::Settings(std::string path) : path_(std::move(path)) {
     Load();
@@ -72,7 +23,7 @@ Settings::Settings(std::string path) : path_(std::move(path)) {
 void Settings::Load() {
     std::error_code ec;
     // A temp file is only ever complete once renamed; one still lying here is from a crash.
-    std::filesystem::remove(path_ + ".tmp", ec);
+    std::filesystem::remove(AtomicTempPath(path_), ec);
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
         return;
@@ -121,7 +72,7 @@ void Settings::SetFloat(const std::string& key, float value) {
 
 bool Settings::Save() const {
     std::string error;
-    if (!WriteAtomically(path_, values_.dump(2) + "\n", &error)) {
+    if (!WriteFileAtomically(path_, values_.dump(2) + "\n", &error, true)) {
         Log::Write("Settings not saved to " + path_ + ": " + error);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/base/atomic_file.h"
 #include "engine/gfx/texture.h"
 
 namespace engine {
@@ -75,24 +76,11 @@ bool Texture::WritePng(const std::string& path, std::string* error) const {
                             std::to_string(height_) + " texture as PNG");
         return false;
     }
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            SetError(error, "cannot write " + temp);
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        SetError(error, "cannot rename " + temp + " to " + path + ": " + ec.message());
-        std::filesystem::remove(temp, ec);
+    std::string reason;
+    if (!WriteFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            &reason)) {
+        SetError(error, reason);
         return false;
     }
     return true;
