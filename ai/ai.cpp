@@ -2,6 +2,7 @@
 
 #include "rules/move_generation.h"
 
+#include <cassert>
 #include <random>
 #include <sstream>
 
@@ -30,24 +31,36 @@ AI::AI(float _difficulty, int _width, int _height, const BoardRules& board_rules
       difficulty(_difficulty),
       rnd(UnpredictableSeed()) {}
 
-// The outermost MinMax call has the greatest depth, so the buffers only grow there, never
-// while a deeper call holds a reference into them.
-AI::Ply& AI::PlyAt(int depth) {
+void AI::PrepareSearch(const Tiles& board_state, int depth) {
+    const BoardPtr& current = board != nullptr ? board : bm->board;
+    SearchBoard::Values values;
+    values.swede = swede_value_;
+    values.king = king_value_;
+    values.win = win_value_;
+    values.def_bias = def_bias;
+    values.atk_bias = atk_bias;
+    values.ai_team = ai_team;
+    search_.Build(board_state, width, height, current->rules, values);
     if (static_cast<int>(plies_.size()) <= depth)
         plies_.resize(size_t(depth) + 1);
-    return plies_[size_t(depth)];
-}
-
-bool AI::TimedOut() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - time_out_start_)
-               .count() > time_out;
+    // Room for every move of a side and every capture of a move, so nothing grows mid-search.
+    size_t pieces = 0;
+    for (const TilePtr& tile : board_state)
+        pieces += tile->piece != nullptr ? 1 : 0;
+    for (Ply& ply : plies_) {
+        ply.moves.reserve(pieces * size_t(width + height - 2));
+        ply.captures.cells.reserve(size_t(4 + std::max(width, height)));
+        ply.captures.pieces.reserve(size_t(4 + std::max(width, height)));
+    }
+    timed_out_ = false;
+    clock_countdown_ = 1;
 }
 
 Move AI::GetMove(Tiles& board_state, int team) {
     // Step 1: the board, both stopwatches.
     board = bm->board;
     const Clock::time_point started = Clock::now();
-    time_out_start_ = started;
+    time_out_watch_.Restart();
     swede_value_ = point_table["Swede"];
     king_value_ = point_table["King"];
     win_value_ = point_table["Win"];
@@ -57,68 +70,86 @@ Move AI::GetMove(Tiles& board_state, int team) {
     max_depth = width < 8 ? 3 : 2;
 
     // Steps 3-4: shuffled root moves; the first one stands until a rated move beats it.
-    std::vector<Move> moves = AllMoves(board_state, team);
-    Shuffle(moves);
-    Move best = moves.empty() ? Move() : moves[0];
+    root_moves_.clear();
+    GenerateMoves(board_state, width, height, dirs, team, root_moves_);
+    Shuffle(root_moves_);
+    Move best = root_moves_.empty() ? Move() : root_moves_[0];
     float best_rating = team == 0 ? -9999.0f : 9999.0f;
 
     // Steps 5-6: never undo the side's own last move; skip moves at random by difficulty.
+    // The moves are made on the compact mirror only; every one is undone, so the copy is
+    // never touched.
+    PrepareSearch(board_state, max_depth);
+    SearchBoard::Captures& captures = plies_[size_t(max_depth)].captures;
     const Move last = bm->GetLastMove(team);
-    for (const Move& m : moves) {
+    for (const Move& m : root_moves_) {
         if (m.from == last.to && m.to == last.from)
             continue;
         if (rnd.NextDouble() > difficulty)
             continue;
-        const PiecePtr piece = board_state[size_t(Idx(m.from))]->piece;
-        std::vector<Capture> captures = MakeMove(board_state, Idx(m.from), Idx(m.to));
+        const int from = search_.Cell(m.from.x, m.from.y);
+        const int to = search_.Cell(m.to.x, m.to.y);
+        ++moves_evaled;
+        search_.MakeMove(from, to, captures);
         // After the computer's move the other side moves; team 1's opponent maximises.
-        const float v = MinMax(max_depth - 1, board_state, -10000.0f, 10000.0f, team != 0);
-        UndoMove(board_state, piece, m, captures);
+        const float v = Search(max_depth - 1, -10000.0f, 10000.0f, team != 0);
+        search_.UndoMove(from, to, captures);
         if (team == 0 ? v > best_rating : v < best_rating) {
             best = m;
             best_rating = v;
         }
     }
+    assert(search_.Mirrors(board_state));
 
     // Steps 7-8: the report.
-    const auto elapsed_ms =
-        std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    Log("Moves evaluated: " + std::to_string(moves_evaled));
-    Log("time: " + FormatFloat(static_cast<float>(elapsed_ms / 1000.0)) + "s");
+    time_out_watch_.Stop();
+    if (log_) {
+        const auto elapsed_ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        Log("Moves evaluated: " + std::to_string(moves_evaled));
+        Log("time: " + FormatFloat(static_cast<float>(elapsed_ms / 1000.0)) + "s");
+    }
     return best;
 }
 
 float AI::MinMax(int depth, Tiles& board_state, float alpha, float beta, bool isMax) {
-    if (TimedOut()) {
+    PrepareSearch(board_state, depth);
+    return Search(depth, alpha, beta, isMax);
+}
+
+float AI::Search(int depth, float alpha, float beta, bool isMax) {
+    // Step 1: past the time-out every node rates 0.
+    if (TimeOutPassed()) {
         Log("timeout");
         return 0;
     }
+    // Steps 2-3: a leaf, or a side with no move, is rated as it stands.
     if (depth == 0)
-        return EvalBoard(board_state);
-
-    Ply& ply = PlyAt(depth);
+        return search_.EvalBoard();
+    Ply& ply = plies_[size_t(depth)];
     ply.moves.clear();
-    GenerateMoves(board_state, width, height, dirs, isMax ? 0 : 1, ply.moves);
+    search_.GenerateMoves(isMax ? 0 : 1, ply.moves);
     if (ply.moves.empty())
-        return EvalBoard(board_state);
+        return search_.EvalBoard();
 
+    // Steps 4-5: alpha-beta over the moves in generation order.
     float value = isMax ? -9999.0f : 9999.0f;
-    // Index loop: deeper plies never touch this ply's buffers, but keep no iterators anyway.
-    for (size_t i = 0; i < ply.moves.size(); ++i) {
-        const Move m = ply.moves[i];
-        const PiecePtr piece = board_state[size_t(Idx(m.from))]->piece;
-        MakeMoveInto(board_state, Idx(m.from), Idx(m.to), ply.captures);
-        if (piece->IsKing() && isWin(m, board_state)) {
+    for (const uint32_t packed : ply.moves) {
+        const int from = int(packed >> 16);
+        const int to = int(packed & 0xFFFF);
+        ++moves_evaled;
+        search_.MakeMove(from, to, ply.captures);
+        if (search_.IsKingAt(to) && search_.KingEscaped(to)) {
             // A win replaces the running value: an earlier escape rates more extreme.
-            value = EvalBoard(board_state) * static_cast<float>(depth);
-            if (value < -500) {
-                Log("Is Win: " + FormatFloat(value) + " " + std::to_string(m.to.x) + " " +
-                    std::to_string(m.to.y));
+            value = search_.EvalBoard() * static_cast<float>(depth);
+            if (value < -500 && log_) {
+                Log("Is Win: " + FormatFloat(value) + " " + std::to_string(search_.X(to)) + " " +
+                    std::to_string(search_.Y(to)));
             }
         } else {
-            value = choose(value, MinMax(depth - 1, board_state, alpha, beta, !isMax), isMax);
+            value = choose(value, Search(depth - 1, alpha, beta, !isMax), isMax);
         }
-        UndoMove(board_state, piece, m, ply.captures);
+        search_.UndoMove(from, to, ply.captures);
         if (isMax) {
             alpha = std::max(value, alpha);
         } else {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/search_board.h"
 #include "ai/search_random.h"
 #include "rules/board_rules.h"
 
@@ -79,24 +80,64 @@ class AI {
   private:
     using Clock = std::chrono::steady_clock;
 
-    // Buffers reused per depth, so a warm search allocates nothing for its lists.
-    struct Ply {
-        std::vector<Tafl::Move> moves;
-        std::vector<Tafl::Capture> captures;
+    // A stopwatch that starts stopped (reading zero) and keeps its reading once stopped.
+    struct Stopwatch {
+        Clock::time_point started;
+        Clock::duration elapsed{};
+        bool running = false;
+        void Restart() {
+            elapsed = {};
+            started = Clock::now();
+            running = true;
+        }
+        void Stop() {
+            if (running)
+                elapsed += Clock::now() - started;
+            running = false;
+        }
+        int64_t ElapsedMs() const {
+            const Clock::duration total = running ? elapsed + (Clock::now() - started) : elapsed;
+            return std::chrono::duration_cast<std::chrono::milliseconds>(total).count();
+        }
     };
-    Ply& PlyAt(int depth);
+
+    // Buffers reused per depth of the search, so a warm search allocates nothing.
+    struct Ply {
+        std::vector<uint32_t> moves;  // (from cell << 16 | to cell)
+        SearchBoard::Captures captures;
+    };
+    // The minimax of MinMax on the compact mirror `search_`.
+    float Search(int depth, float alpha, float beta, bool isMax);
+    // Mirrors `board_state` with the current board's rules and sizes the per-depth buffers.
+    void PrepareSearch(const Tafl::Tiles& board_state, int depth);
     void MakeMoveInto(Tafl::Tiles& board_state, int from, int to,
                       std::vector<Tafl::Capture>& captures);
     bool KingEscaped(int x, int y, const Tafl::Tile& tile, const Tafl::Tiles& board_state) const;
-    bool TimedOut() const;
+    bool TimedOut() const { return time_out_watch_.ElapsedMs() > time_out; }
+    // Reads the clock only every so many nodes; once it has run out, every node sees it.
+    bool TimeOutPassed() {
+        if (timed_out_)
+            return true;
+        if (--clock_countdown_ > 0)
+            return false;
+        clock_countdown_ = kClockInterval;
+        timed_out_ = TimedOut();
+        return timed_out_;
+    }
     void Log(const std::string& line) const {
         if (log_)
             log_(line);
     }
 
-    Clock::time_point time_out_start_;
+    // About 20 microseconds of search between two readings of the clock.
+    static constexpr int kClockInterval = 256;
+    Stopwatch time_out_watch_;
+    int clock_countdown_ = 1;
+    bool timed_out_ = false;
     SearchRandom rnd;
+    SearchBoard search_;
     std::vector<Ply> plies_;
+    std::vector<Tafl::Move> root_moves_;
     LogFn log_;
     // Values copied from point_table once per search: the map is for callers to read.
     int swede_value_ = 10;
