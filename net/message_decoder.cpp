@@ -14,6 +14,161 @@ std::string_view AsText(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+std::string_view AsText(std::span<const uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The compact flat objects our own encoder writes, read without building a JSON tree: members
+// of plain printable ASCII strings (no escapes) or small non-negative integers, no whitespace.
+// Anything else, duplicates of a known member included, answers "not handled" and goes to the
+// full JSON reader, which gives the very same result or error.
+class CompactObject {
+  public:
+    explicit CompactObject(std::string_view text) : text_(text) {}
+
+    // Calls on_member(key, string_value, is_string, integer) for each member; false when the
+    // text is outside the compact form or on_member refuses a member.
+    template <typename OnMember>
+    bool Read(OnMember&& on_member) {
+        if (!Eat('{'))
+            return false;
+        if (Eat('}'))
+            return pos_ == text_.size();
+        while (true) {
+            std::string_view key;
+            if (!String(key) || !Eat(':'))
+                return false;
+            std::string_view text;
+            int64_t number = 0;
+            bool is_string = false;
+            if (Peek() == '"') {
+                if (!String(text))
+                    return false;
+                is_string = true;
+            } else if (!Integer(number)) {
+                return false;
+            }
+            if (!on_member(key, text, is_string, number))
+                return false;
+            if (Eat(','))
+                continue;
+            return Eat('}') && pos_ == text_.size();
+        }
+    }
+
+  private:
+    char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    bool Eat(char c) {
+        if (Peek() != c)
+            return false;
+        ++pos_;
+        return true;
+    }
+    bool String(std::string_view& out) {
+        if (!Eat('"'))
+            return false;
+        const size_t start = pos_;
+        while (pos_ < text_.size()) {
+            const auto c = static_cast<unsigned char>(text_[pos_]);
+            if (c == '"') {
+                out = text_.substr(start, pos_ - start);
+                ++pos_;
+                return true;
+            }
+            if (c < 0x20 || c > 0x7E || c == '\\')
+                return false;
+            ++pos_;
+        }
+        return false;
+    }
+    // 0, or a digit 1-9 then up to eight more digits: always an int32.
+    bool Integer(int64_t& out) {
+        const size_t start = pos_;
+        out = 0;
+        while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+            out = out * 10 + (text_[pos_] - '0');
+            ++pos_;
+        }
+        const size_t digits = pos_ - start;
+        return digits >= 1 && digits <= 9 && (digits == 1 || text_[start] != '0');
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+Header ReadHeader(std::string_view text) {
+    Header header;
+    unsigned seen = 0;
+    const bool handled = CompactObject(text).Read(
+        [&](std::string_view key, std::string_view value, bool is_string, int64_t number) {
+            std::string* field = nullptr;
+            unsigned bit = 0;
+            if (key == "byteorder") {
+                field = &header.byteorder;
+                bit = 1;
+            } else if (key == "content_type") {
+                field = &header.content_type;
+                bit = 2;
+            } else if (key == "content_encoding") {
+                field = &header.content_encoding;
+                bit = 4;
+            } else if (key == "content_length") {
+                if (is_string || (seen & 8) != 0)
+                    return false;
+                seen |= 8;
+                header.content_length = static_cast<int32_t>(number);
+                return true;
+            } else {
+                return true;  // other members are read past
+            }
+            if (!is_string || (seen & bit) != 0)
+                return false;
+            seen |= bit;
+            field->assign(value);
+            return true;
+        });
+    return handled ? header : HeaderFromJson(text);
+}
+
+Message ReadMessage(std::string_view text) {
+    Message message;
+    unsigned seen = 0;
+    const bool handled = CompactObject(text).Read(
+        [&](std::string_view key, std::string_view value, bool is_string, int64_t) {
+            std::string* field = nullptr;
+            unsigned bit = 0;
+            if (key == "action") {
+                field = &message.action;
+                bit = 1;
+            } else if (key == "value") {
+                field = &message.value;
+                bit = 2;
+            } else {
+                return true;
+            }
+            if (!is_string || (seen & bit) != 0)
+                return false;
+            seen |= bit;
+            field->assign(value);
+            return true;
+        });
+    return handled ? message : MessageFromJson(text);
+}
+
+// A record read in place that turns out bad is left in its buffer, as if it had been copied
+// there first: the decoder is then in the same state whichever way the bytes arrived.
+template <typename Reader>
+auto ReadOrKeep(std::string_view text, std::vector<uint8_t>& buffer, Reader read) {
+    try {
+        return read(text);
+    } catch (...) {
+        if (buffer.empty())
+            buffer.assign(text.begin(), text.end());
+        throw;
+    }
+}
+
 }  // namespace
 
 std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
@@ -41,14 +196,23 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
 
         // Step 2. The header; its length is bounded above, so it may be reserved.
         if (!header) {
-            const size_t take = std::min(header_len - header_buffer.size(), bytes.size() - pos);
-            header_buffer.insert(header_buffer.end(), bytes.begin() + long(pos),
-                                 bytes.begin() + long(pos + take));
-            pos += take;
-            if (header_buffer.size() < header_len) {
-                break;
+            std::string_view text;
+            if (header_buffer.empty() && bytes.size() - pos >= header_len) {
+                // The whole header is in this chunk: read it in place.
+                text = AsText(bytes.subspan(pos, header_len));
+                pos += header_len;
+            } else {
+                const size_t take =
+                    std::min(header_len - header_buffer.size(), bytes.size() - pos);
+                header_buffer.insert(header_buffer.end(), bytes.begin() + long(pos),
+                                     bytes.begin() + long(pos + take));
+                pos += take;
+                if (header_buffer.size() < header_len) {
+                    break;
+                }
+                text = AsText(header_buffer);
             }
-            Header parsed = HeaderFromJson(AsText(header_buffer));
+            Header parsed = ReadOrKeep(text, header_buffer, ReadHeader);
             if (parsed.content_length <= 0 ||
                 size_t(parsed.content_length) > FrameLimits::kMaxContentLength) {
                 throw DecodeError("content length " + std::to_string(parsed.content_length) +
@@ -60,14 +224,21 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
 
         // Step 3. The content; grown only by what arrives, never reserved from the header.
         const size_t length = size_t(header->content_length);
-        const size_t take = std::min(length - content_buffer.size(), bytes.size() - pos);
-        content_buffer.insert(content_buffer.end(), bytes.begin() + long(pos),
-                              bytes.begin() + long(pos + take));
-        pos += take;
-        if (content_buffer.size() < length) {
-            break;
+        std::string_view text;
+        if (content_buffer.empty() && bytes.size() - pos >= length) {
+            text = AsText(bytes.subspan(pos, length));
+            pos += length;
+        } else {
+            const size_t take = std::min(length - content_buffer.size(), bytes.size() - pos);
+            content_buffer.insert(content_buffer.end(), bytes.begin() + long(pos),
+                                  bytes.begin() + long(pos + take));
+            pos += take;
+            if (content_buffer.size() < length) {
+                break;
+            }
+            text = AsText(content_buffer);
         }
-        Message message = MessageFromJson(AsText(content_buffer));
+        Message message = ReadOrKeep(text, content_buffer, ReadMessage);
         if (message.action == "map") {
             message.value = Compression::Decompress(message.value);
         }
