@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "match/identity.h"
+#include "net/network_manager.h"
 #include "presentation/camera_controller.h"
 #include "presentation/creator.h"
 #include "presentation/interaction_manager.h"
@@ -35,6 +36,13 @@ int32_t LocalTimeTicks() {
     constexpr int64_t kEpochTicks = 621355968000000000;  // 1970-01-01 in ticks since year 1
     const int64_t ticks = utc_ticks + int64_t{local.tm_gmtoff} * 10'000'000 + kEpochTicks;
     return static_cast<int32_t>(static_cast<uint32_t>(ticks));
+}
+
+// The result reaches the server after the move that decided it, which ActionTaken sends later
+// in the same frame: the server judges the end on its own board and needs that move first.
+engine::Routine ReportResult(std::shared_ptr<NetworkManager> network, bool win) {
+    co_await engine::EndOfFrame();
+    network->Finished(win);
 }
 
 GameManager::GameMode ParseGameMode(const std::string& name) {
@@ -105,6 +113,22 @@ void GameManager::StartOnline() {
         CreateId();
         new_identity = true;
     }
+    // The server's address is a stored setting; so is its port, for tests.
+    std::string address = "127.0.0.1";
+    float port = Client::kDefaultPort;
+    if (engine::Engine::HasActive() && engine::Engine::Active().GetSettings() != nullptr) {
+        const engine::Settings& settings = *engine::Engine::Active().GetSettings();
+        address = settings.GetString("server_address", address);
+        port = settings.GetFloat("server_port", port);
+    }
+    if (!(port >= 1 && port <= 65535 && port == static_cast<float>(static_cast<int>(port)))) {
+        Log::Write("The stored server port is no port; using " +
+                   std::to_string(Client::kDefaultPort));
+        port = Client::kDefaultPort;
+    }
+    network = std::make_shared<NetworkManager>(uuid, address, static_cast<uint16_t>(port),
+                                               [](const std::string& line) { Log::Write(line); });
+    InvokeRepeating([this] { PollMessages(); }, 1.0, 0.5);
     if (new_identity && ui)
         ui->ShowAliasUI();
 }
@@ -148,10 +172,15 @@ void GameManager::FirstTimeSetup() {
     }
 }
 
-void GameManager::OnApplicationQuit() {}
+void GameManager::OnApplicationQuit() {
+    if (network)
+        network->Close();
+}
 
 void GameManager::TryAlias(const std::string& new_alias) {
     alias = new_alias;
+    if (network)
+        network->Register(new_alias);
 }
 
 void GameManager::ToMenu() {
@@ -253,6 +282,9 @@ void GameManager::ActionTaken(const Move& move) {
         TriggerWin(w);
     board->AddToHistory(move, current_team);
     CheckRepetition();
+    // Only the local player's own moves: a received move is never sent back.
+    if (mode == GameMode::Online && current_team == player_team && network)
+        network->MakeMove(move);
     if (actions_left <= 0 && game_active)
         EndTurn();
 }
@@ -272,12 +304,20 @@ void GameManager::TriggerWin(int team) {
     ++match_serial_;
     game_active = false;
     winning_team = team;
+    if (mode == GameMode::Online && network)
+        StartRoutine(ReportResult(network, team == player_team));
     if (ui)
         ui->ShowFinish(winning_team);
     Log::Write("VICTORY! team:" + std::to_string(team));
 }
 
 void GameManager::Resign() {
+    // Online, the one who presses is always the local player, whoever is on turn: resigning
+    // during the opponent's turn must not claim a win.
+    if (mode == GameMode::Online && (player_team == 0 || player_team == 1)) {
+        TriggerWin(1 - player_team);
+        return;
+    }
     TriggerWin((current_team + 1) % num_teams);
 }
 
@@ -365,8 +405,10 @@ engine::Routine GameManager::MovePiece(Move move) {
     co_await engine::Wait(1.0);
     if (serial != match_serial_)
         co_return;
-    if (mode == GameMode::Online && !ReceivedMoveAcceptable(move))
+    if (mode == GameMode::Online && !ReceivedMoveAcceptable(move)) {
+        Log::Write("Dropped a received move that is not acceptable now: " + move.ToString());
         co_return;
+    }
     const float fx = static_cast<float>(move.from.x);
     const float fy = static_cast<float>(move.from.y);
     if (cam)

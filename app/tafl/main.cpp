@@ -1,9 +1,11 @@
 // tafl: the game.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/tafl/app_paths.h"
 #include "app/tafl/autoplay.h"
@@ -32,6 +34,10 @@ struct Options {
     double capture_after = 3;
     bool print_paths = false;
     double max_game_seconds = 4 * 3600;
+    bool online = false;
+    bool online_given = false;
+    std::string server;
+    int port = 0;
 };
 
 std::unique_ptr<engine::Platform> MakeWindow() {
@@ -79,7 +85,16 @@ int Run(const Options& o) {
     }
     engine::Engine engine(*platform, assets);
     engine.OpenSettings(data);
-    BuildGameScene(engine, GameSceneOptions{false, data, false});
+    // Online play: the stored switch unless the command line says; the server's address and
+    // port given here are remembered as the stored settings the session reads.
+    engine::Settings& settings = *engine.GetSettings();
+    if (!o.server.empty())
+        settings.SetString("server_address", o.server);
+    if (o.port != 0)
+        settings.SetFloat("server_port", static_cast<float>(o.port));
+    const bool online =
+        o.online_given ? o.online : settings.GetString("online_enabled") == "true";
+    BuildGameScene(engine, GameSceneOptions{online, data, false});
 
     if (!o.autoplay.empty())
         return RunAutoplay(*headless, engine, o.autoplay, o.max_game_seconds);
@@ -87,6 +102,9 @@ int Run(const Options& o) {
         for (int i = 0; i < o.frames && engine.Running(); ++i) {
             headless->Advance(1.0 / 60.0);
             engine.Frame();
+            // The server answers in real time: an online run keeps pace with it.
+            if (online)
+                std::this_thread::sleep_for(std::chrono::microseconds(16'667));
         }
         engine.Quit();
         return 0;
@@ -126,7 +144,16 @@ int main(int argc, char** argv) {
     app.add_flag("--paths", o.print_paths, "print the assets and data folders in use and exit");
     app.add_option("--data-dir", o.data_dir, "the data folder (also TAFL_DATA_DIR)");
     app.add_option("--assets", o.assets_dir, "the assets folder (also TAFL_ASSETS)");
+    CLI::Option* online = app.add_flag(
+        "--online", o.online,
+        "play online against the matchmaking server (--online=false: offline; default: the "
+        "stored setting online_enabled)");
+    app.add_option("--server", o.server,
+                   "online: the matchmaking server's IPv4 address (default 127.0.0.1; remembered)");
+    app.add_option("--port", o.port, "online: the server's TCP port (default 8080; remembered)")
+        ->check(CLI::Range(1, 65535));
     CLI11_PARSE(app, argc, argv);
+    o.online_given = online->count() > 0;
     try {
         return Run(o);
     } catch (const std::exception& e) {

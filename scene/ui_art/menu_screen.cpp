@@ -107,7 +107,11 @@ void BuildMenuScreen(UiBuild& build) {
     online.AddComponent<OnlineOnly>();
     Widgets::MakeButton(online, "Play Online", "Play Online", ButtonStyle::Slate,
                         {{0.5f, 0}, {310, button.y}, {-165, y}},
-                        [&ui] { ui.Loading("Searching ..."); });
+                        [] {
+                            if (GameManager::instance) {
+                                GameManager::instance->EnterQueue();
+                            }
+                        });
     Widgets::MakeButton(online, "Alias", "My Alias", ButtonStyle::Slate,
                         {{0.5f, 0}, {310, button.y}, {165, y}}, [&ui] { ui.ShowAliasUI(); });
     if (GameManager::instance && GameManager::instance->online_enabled) {

@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text_field.h"
+#include "match/game_manager.h"
 #include "scene/ui_art/palette.h"
 #include "scene/ui_art/rules_text.h"
 #include "scene/ui_art/screens.h"
@@ -45,7 +46,14 @@ void BuildLoadingAndAlias(UiBuild& build) {
                                         true);
     ui.loading_text = engine::Ref<engine::Label>(text);
     Widgets::MakeButton(card, "Cancel", "Cancel", ButtonStyle::Slate,
-                        {{0.5f, 1}, {340, 110}, {0, -50}}, [&ui] { ui.LoadingFinished(true); });
+                        {{0.5f, 1}, {340, 110}, {0, -50}}, [&ui] {
+                            // The overlay waits for a match: cancelling leaves the queue.
+                            if (ui.gm && ui.gm->state == GameManager::PlayerState::Queue) {
+                                ui.gm->LeaveQueue();
+                            } else {
+                                ui.LoadingFinished(true);
+                            }
+                        });
     loading.SetActive(false);
 
     engine::GameObject& alias = Widgets::Group(build.canvas, "Alias");

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/client.h"
+#include "net/message.h"
+#include "rules/move.h"
+
+// The online session: the prepared messages of the matchmaking conversation and the one
+// connection they go out on. Made once, when online play is on, and kept until the program
+// quits. Everything here runs on the main thread.
+//
+// The message objects are reused for every sending; each value is set just before its send,
+// and the connection frames a message before Send returns, so a later value never reaches a
+// message already sent. A failed connection never disturbs the caller: the sends are dropped
+// with a console line each (see Client).
+class NetworkManager {
+  public:
+    using LogFn = Client::LogFn;
+
+    // Connects to 127.0.0.1:8080 and announces `uuid`.
+    explicit NetworkManager(std::string uuid);
+    // The same, to the server at `address` (dotted IPv4) and `port`; `log` receives the
+    // session's and the connection's main-thread lines (stdout when empty).
+    NetworkManager(std::string uuid, std::string address, uint16_t port, LogFn log = {});
+    NetworkManager(const NetworkManager&) = delete;
+    NetworkManager& operator=(const NetworkManager&) = delete;
+
+    Message msg_register{"register", ""};
+    Message msg_enterqueue{"enterqueue", ""};
+    Message msg_leavequeue{"leavequeue", ""};
+    Message msg_makemove{"makemove", ""};
+    Message msg_accept{"matchfound", "confirm"};
+    Message msg_confirm{"confirm", ""};
+    Message msg_connect{"connect", "placeholder"};
+    Message msg_matchend{"matchend", "placeholder"};
+    std::unique_ptr<Client> client;
+
+    void Connect(const std::string& uuid);
+    void Register(const std::string& alias);
+    void EnterQueue();
+    void LeaveQueue();
+    void Accept();
+    void Confirm();
+    void MakeMove(const Tafl::Move& move);
+    // "win" when `win`, else "defeat".
+    void Finished(bool win);
+
+    bool MessageReady();
+    std::optional<Message> Next();
+    void Close();
+
+  private:
+    LogFn log_;
+};
