@@ -10,49 +10,6 @@ Raster::Raster(int width, int height)
       height_(std::max(1, height)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), engine::Color::Clear()) {}
 
-void Raster::Blend(int x, int y, engine::Color c, float coverage) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) {
-        return;
-    }
-    engine::Color& d = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                               static_cast<size_t>(x)];
-    const float a = c.a * std::min(coverage, 1.0f);
-    const float out_a = a + d.a * (1 - a);
-    if (out_a <= 0) {
-        return;
-    }
-    d.r = (c.r * a + d.r * d.a * (1 - a)) / out_a;
-    d.g = (c.g * a + d.g * d.a * (1 - a)) / out_a;
-    d.b = (c.b * a + d.b * d.a * (1 - a)) / out_a;
-    d.a = out_a;
-}
-
-void Raster::FillShape(const std::function<float(float, float)>& distance, engine::Color c,
-                       engine::Rect bounds) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(bounds.x)) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(bounds.y)) - 1);
-    const int x1 = std::min(width_, static_cast<int>(std::ceil(bounds.x + bounds.w)) + 1);
-    const int y1 = std::min(height_, static_cast<int>(std::ceil(bounds.y + bounds.h)) + 1);
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const float d = distance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            Blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f));
-        }
-    }
-}
-
-float RoundedRectDistance(engine::Rect r, float radius, float x, float y) {
-    const float cx = r.x + r.w * 0.5f;
-    const float cy = r.y + r.h * 0.5f;
-    const float hx = r.w * 0.5f - radius;
-    const float hy = r.h * 0.5f - radius;
-    const float qx = std::abs(x - cx) - hx;
-    const float qy = std::abs(y - cy) - hy;
-    const float ox = std::max(qx, 0.0f);
-    const float oy = std::max(qy, 0.0f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
-}
-
 void Raster::FillRoundedRect(engine::Rect r, float radius, engine::Color c) {
     FillShape([&](float x, float y) { return RoundedRectDistance(r, radius, x, y); }, c, r);
 }
@@ -61,12 +18,13 @@ void Raster::FillRoundedRectGradient(engine::Rect r, float radius, engine::Color
                                      engine::Color bottom) {
     const int y0 = std::max(0, static_cast<int>(r.y) - 1);
     const int y1 = std::min(height_, static_cast<int>(std::ceil(r.y + r.h)) + 1);
+    const int x0 = std::max(0, static_cast<int>(r.x) - 1);
+    const int x1 = std::min(width_, static_cast<int>(std::ceil(r.x + r.w)) + 1);
     for (int y = y0; y < y1; ++y) {
         const float t = std::clamp((static_cast<float>(y) + 0.5f - r.y) / r.h, 0.0f, 1.0f);
         const engine::Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
                               top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
-        for (int x = std::max(0, static_cast<int>(r.x) - 1);
-             x < std::min(width_, static_cast<int>(std::ceil(r.x + r.w)) + 1); ++x) {
+        for (int x = x0; x < x1; ++x) {
             const float d = RoundedRectDistance(r, radius, static_cast<float>(x) + 0.5f,
                                                 static_cast<float>(y) + 0.5f);
             Blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f));
@@ -138,13 +96,32 @@ void Raster::StrokeRoundedRect(engine::Rect r, float radius, float thickness, en
         c, r);
 }
 
+namespace {
+
+// Texture::SetPixel's rounding (std::lround of the clamped value times 255) without the libm
+// call: the fraction of a value in [0, 255] is exact, so comparing it with one half rounds
+// half away from zero just as lround does. NaN becomes 0, as lround's result cast does.
+uint8_t ToByte(float v) {
+    const float scaled = (v >= 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f;
+    const int whole = static_cast<int>(scaled);
+    return static_cast<uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+
+}  // namespace
+
 std::shared_ptr<engine::Texture> Raster::ToTexture() const {
     auto texture = std::make_shared<engine::Texture>(width_, height_);
+    uint8_t* out = texture->MutableData();
     for (int y = 0; y < height_; ++y) {
+        // Texture rows run from the bottom up.
+        uint8_t* row =
+            out + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(width_) * 4;
+        const engine::Color* in = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
         for (int x = 0; x < width_; ++x) {
-            texture->SetPixel(x, height_ - 1 - y,
-                              pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                                      static_cast<size_t>(x)]);
+            row[4 * x + 0] = ToByte(in[x].r);
+            row[4 * x + 1] = ToByte(in[x].g);
+            row[4 * x + 2] = ToByte(in[x].b);
+            row[4 * x + 3] = ToByte(in[x].a);
         }
     }
     texture->Apply();
