@@ -4,6 +4,7 @@
 #include "engine/core/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
+#include "scene/sounds/game_sounds.h"
 #include "scene/ui_art/screens.h"
 #include "ui/sound_manager.h"
 #include "ui/ui_manager.h"
@@ -30,6 +31,7 @@ void BuildSound(engine::Engine& engine) {
     engine::GameObject& object = sound->GetGameObject();
     sound->music = {Source(object, "Music Box", "Music"), Source(object, "Crowd", "Music")};
     sound->sfx = {Source(object, "Effects", "SFX"), Source(object, "Grumbles", "SFX")};
+    GiveSounds(*sound);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+class Texture;
+}
+class BoardManager;
+
+// Saves a picture of the screen when the key I goes down: a PNG named
+// "shot_yyyyMMddTHHmmss.png" (local time) in `output_path`, taken after the frame is drawn, at
+// `scale` times the screen's pixels, and by default cropped to the board with a quarter square
+// around it. A picture that cannot be taken or written is logged with the reason; the game
+// goes on.
+class ScreenShot : public engine::Component {
+public:
+    // Folder prefix of the files, relative to the working directory; ends with a separator.
+    std::string output_path = "Assets/Screenshots/";
+    int scale = 1;
+    bool crop_board = true;
+
+    // Takes the picture: the screen at `scale` times its size, rows bottom up. Defaults to the
+    // platform's capture (render at the larger size when scale > 1); tests put in their own.
+    std::function<std::shared_ptr<engine::Texture>(int scale)> capture;
+
+    // "shot_" + yyyyMMdd + "T" + HHmmss + ".png".
+    static std::string FileName(const std::tm& local_time);
+    // The block (left, bottom, width, height; pixels from the bottom left) of a picture of
+    // `image` pixels taken at `scale`, given the board's lower-left and upper-right corners
+    // with their margin as screen points `a` and `b` (pixels, origin bottom left, at scale 1):
+    // rounded half to even, scaled, then clipped to the picture.
+    static engine::RectI CropBlock(engine::Vec2 a, engine::Vec2 b, int scale, engine::Vec2i image);
+
+    // The routine the key starts; public so a caller can take a picture without the key.
+    engine::Routine Capture();
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    std::shared_ptr<engine::Texture> Picture() const;
+    // The board with its margin, in screen points at scale 1, origin bottom left.
+    bool BoardCorners(engine::Vec2& a, engine::Vec2& b) const;
+
+    engine::Ref<BoardManager> board;
+};
