@@ -69,19 +69,6 @@ Message MoveMessage(const Move& move) {
     return {"makemove", ToJson(move)};
 }
 
-// The pieces of the board being played, as text: what a comparison of positions needs.
-std::string Pieces(const BoardManager& bm) {
-    std::string out;
-    for (int y = 0; y < bm.Height(); ++y) {
-        for (int x = 0; x < bm.Width(); ++x) {
-            const Tafl::PiecePtr piece = bm.GetPieceAt(x, y);
-            out += piece == nullptr ? '.' : piece->IsKing() ? 'K' : piece->team == 0 ? 't' : 'T';
-        }
-        out += '/';
-    }
-    return out;
-}
-
 class OnlineFlow : public testing::Test {
   public:
     void SetUp() override { Open(kIdentity); }
@@ -335,13 +322,13 @@ TEST_F(OnlineFlow, ReceivedMovesThatAreNotAcceptableNowAreDropped) {
         {"onto a corner exit", Move(3, 0, 0, 0)},
     };
     engine::LogCapture log;
-    const std::string before = Pieces(S().Bm());
+    const std::string before = PiecePicture(S().Bm());
     for (const auto& [name, move] : refused) {
         SCOPED_TRACE(name);
         Deliver({MoveMessage(move)});
         EXPECT_EQ(peer_->Read(), (Message{"confirm", ""}));
         S().Driver().RunFor(2.3);
-        EXPECT_EQ(Pieces(S().Bm()), before);
+        EXPECT_EQ(PiecePicture(S().Bm()), before);
         EXPECT_EQ(Gm().current_team, 0);
     }
     EXPECT_TRUE(log.Contains("Dropped a received move"));
@@ -350,10 +337,10 @@ TEST_F(OnlineFlow, ReceivedMovesThatAreNotAcceptableNowAreDropped) {
     Deliver({MoveMessage(Move(3, 1, 1, 1))});
     S().Driver().RunFor(2.3);
     EXPECT_EQ(Gm().current_team, 1);
-    const std::string after = Pieces(S().Bm());
+    const std::string after = PiecePicture(S().Bm());
     Deliver({MoveMessage(Move(1, 1, 2, 1))});
     S().Driver().RunFor(2.3);
-    EXPECT_EQ(Pieces(S().Bm()), after);
+    EXPECT_EQ(PiecePicture(S().Bm()), after);
     EXPECT_EQ(Gm().current_team, 1);
 }
 
@@ -361,11 +348,11 @@ TEST_F(OnlineFlow, AMoveFromTheServerNeverMovesAPieceOfALocalMatch) {
     Gm().mode = Mode::Local;
     Gm().ToGame(Serialize::JsonToBoard(MapText()), 1.0f, -1);
     S().SettleCamera();
-    const std::string before = Pieces(S().Bm());
+    const std::string before = PiecePicture(S().Bm());
     Deliver({MoveMessage(Move(3, 1, 1, 1))});
     EXPECT_EQ(peer_->Read(), (Message{"confirm", ""}));
     S().Driver().RunFor(2.3);
-    EXPECT_EQ(Pieces(S().Bm()), before);
+    EXPECT_EQ(PiecePicture(S().Bm()), before);
 }
 
 struct EndCase {

@@ -14,6 +14,18 @@
 #include "scene/game_scene.h"
 #include "ui/ui_manager.h"
 
+std::string PiecePicture(const BoardRules& board) {
+    std::string out;
+    for (int y = 0; y < board.Height(); ++y) {
+        for (int x = 0; x < board.Width(); ++x) {
+            const Tafl::PiecePtr piece = board.GetPieceAt(x, y);
+            out += piece == nullptr ? '.' : piece->IsKing() ? 'K' : piece->team == 0 ? 't' : 'T';
+        }
+        out += '/';
+    }
+    return out;
+}
+
 OnlineScene::OnlineScene(const Options& options)
     : driver_(std::make_unique<engine::HeadlessDriver>(
           engine::Vec2i{1080, 1920}, 1.0 / 60.0, std::string(TAFL_SOURCE_DIR) + "/assets")) {

@@ -10,7 +10,12 @@
 
 class GameManager;
 class BoardManager;
+class BoardRules;
 class UIManager;
+
+// The pieces of a board as text, row by row from the bottom ('.', 't', 'T', 'K', '/' between
+// rows): enough to compare two positions.
+std::string PiecePicture(const BoardRules& board);
 
 // The whole game scene as the program builds it, headless, with online play on and the
 // session pointed at 127.0.0.1:`port`. Driven like a player: taps on controls by their path
