@@ -12,9 +12,12 @@
 #include <sstream>
 #include <thread>
 
+#include "net/compression.h"
+#include "net/message_encoder.h"
 #include "net/move_json.h"
 #include "server/identity_tag.h"
 #include "server/tafl_server.h"
+#include "tests/net/raw_peer.h"
 #include "tests/online/bot_process.h"
 
 namespace {
@@ -225,6 +228,37 @@ TEST_F(OnlineMatch, AnIllegalMoveIsNotRelayedAndTheMatchGoesOn) {
     EXPECT_TRUE(ServerSaid("move refused, illegal")) << ServerLog();
     EXPECT_EQ(Received(bo).size(), 4u) << "only the four legal moves reach the opponent\n"
                                        << bo.Output();
+    EXPECT_TRUE(ServerSaid("over after 8 moves: Defender won")) << ServerLog();
+}
+
+TEST_F(OnlineMatch, AbusiveConnectionsAreClosedWhileTheClientsMatchGoesOn) {
+    StartServer(5000ms);
+    BotProcess& ana = Bot("ana", {"--alias", "Ana"});
+    BotProcess& bo = Bot("bo", {"--alias", "Bo"});
+    ASSERT_TRUE(ana.WaitFor("match team=", 20s)) << ana.Output();
+    ASSERT_TRUE(bo.WaitFor("match team=", 20s)) << bo.Output();
+
+    std::vector<uint8_t> garbage(3000);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = uint8_t(i * 2654435761u >> 13);
+    const MessageEncoder encoder;
+    std::vector<uint8_t> bomb = encoder.Encode({"connect", "bomber"});
+    const std::vector<uint8_t> map =
+        encoder.Encode({"map", Compression::Compress(std::string(32 << 20, 'z'))});
+    bomb.insert(bomb.end(), map.begin(), map.end());
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> abusers = {
+        {"garbage", garbage},
+        {"a 60 KiB header length", {0xF0, 0x00, '{', '"'}},
+        {"a gzip bomb", bomb},
+    };
+    for (const auto& [name, bytes] : abusers) {
+        RawPeer abuser = RawPeer::Connect(server_->Port());
+        abuser.SendBytes(bytes);
+        EXPECT_TRUE(abuser.WaitClosed()) << name;
+    }
+    EXPECT_EQ(ana.Wait(20s), 0) << ana.Output();
+    EXPECT_EQ(bo.Wait(20s), 0) << bo.Output();
+    EXPECT_EQ(Said(ana, "result ").size() + Said(bo, "result ").size(), 2u);
     EXPECT_TRUE(ServerSaid("over after 8 moves: Defender won")) << ServerLog();
 }
 
