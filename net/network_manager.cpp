@@ -9,9 +9,9 @@ NetworkManager::NetworkManager(std::string uuid)
     : NetworkManager(std::move(uuid), "127.0.0.1", Client::kDefaultPort) {}
 
 NetworkManager::NetworkManager(std::string uuid, std::string address, uint16_t port, LogFn log)
-    : log_(log ? std::move(log) : LogFn([](const std::string& line) {
-          std::cout << line << '\n' << std::flush;
-      })) {
+    : log_(log ? std::move(log)
+               : LogFn([](const std::string& line) { std::cout << line << '\n'
+                                                               << std::flush; })) {
     // A session that cannot reach the server stays in place: every send is then dropped
     // quietly and the player waits offline in effect.
     try {

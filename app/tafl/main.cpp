@@ -92,8 +92,7 @@ int Run(const Options& o) {
         settings.SetString("server_address", o.server);
     if (o.port != 0)
         settings.SetFloat("server_port", static_cast<float>(o.port));
-    const bool online =
-        o.online_given ? o.online : settings.GetString("online_enabled") == "true";
+    const bool online = o.online_given ? o.online : settings.GetString("online_enabled") == "true";
     BuildGameScene(engine, GameSceneOptions{online, data, false});
 
     if (!o.autoplay.empty())

@@ -3,13 +3,13 @@
 // frames in, the client's queue, the half-second poll, HandleResponse, frames out.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "boards/serialize.h"
 #include "engine/core/engine.h"
@@ -83,7 +83,8 @@ class OnlineFlow : public testing::Test {
         dir_ = std::filesystem::temp_directory_path() /
                ("tafl_online_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
         std::filesystem::remove_all(dir_);
-        scene_ = std::make_unique<OnlineScene>(OnlineScene::Options{server_.Port(), dir_, identity});
+        scene_ =
+            std::make_unique<OnlineScene>(OnlineScene::Options{server_.Port(), dir_, identity});
         std::optional<RawPeer> accepted = server_.Accept();
         ASSERT_TRUE(accepted) << "the game connects at start-up";
         peer_ = std::make_unique<RawPeer>(std::move(*accepted));
@@ -187,16 +188,18 @@ TEST_F(OnlineFlow, EveryActionGetsItsRepliesInOrder) {
          {{"register", "Alias is taken"}},
          {},
          [](OnlineFlow&, GameManager& gm) { EXPECT_FALSE(gm.alias_registered); }},
-        {"team", {{"team", "1"}}, {}, [](OnlineFlow&, GameManager& gm) {
-             EXPECT_EQ(gm.player_team, 1);
-         }},
+        {"team",
+         {{"team", "1"}},
+         {},
+         [](OnlineFlow&, GameManager& gm) { EXPECT_EQ(gm.player_team, 1); }},
         {"unknown actions, case-sensitive",
          {{"hello", "there"}, {"Sync", queue}, {"MATCHFOUND", ""}, {"", ""}},
          {},
          [](OnlineFlow&, GameManager& gm) { EXPECT_EQ(gm.state, State::Menu); }},
-        {"a team that is no team", {{"team", "1x"}, {"team", "2"}}, {}, [](OnlineFlow&, GameManager& gm) {
-             EXPECT_EQ(gm.player_team, -1);
-         }},
+        {"a team that is no team",
+         {{"team", "1x"}, {"team", "2"}},
+         {},
+         [](OnlineFlow&, GameManager& gm) { EXPECT_EQ(gm.player_team, -1); }},
         {"a malformed move", {{"makemove", R"({"from":{"x":1}})"}}, {}, {}},
         {"a malformed sync", {{"sync", "[1,2]"}}, {}, {}},
     };
@@ -549,8 +552,8 @@ TEST_F(OnlineFlow, AReceivedBoardThatIsRejectedStartsNoMatchAndIsLogged) {
 
 TEST(OnlineOff, NoSessionNoConnectionAndNoOnlineControls) {
     RawListener server;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("tafl_online_off_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tafl_online_off_" + std::to_string(getpid()));
     {
         OnlineScene scene({server.Port(), dir, "", false});
         scene.Driver().RunFor(1.5);

@@ -65,10 +65,11 @@ class OnlineMatch : public testing::Test {
 
     // A game client in its own data folder `name`.
     BotProcess& Bot(const std::string& name, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--port",   std::to_string(server_->Port()),
-                                         "--data",   (dir_ / name).string(),
-                                         "--map",    std::string(TAFL_SOURCE_DIR) + "/assets/maps/brandubh.json",
-                                         "--script", kKingEscapes};
+        std::vector<std::string> args = {
+            "--port",   std::to_string(server_->Port()),
+            "--data",   (dir_ / name).string(),
+            "--map",    std::string(TAFL_SOURCE_DIR) + "/assets/maps/brandubh.json",
+            "--script", kKingEscapes};
         args.insert(args.end(), extra.begin(), extra.end());
         bots_.push_back(std::make_unique<BotProcess>(TAFL_ONLINE_BOT, args));
         return *bots_.back();
@@ -195,7 +196,8 @@ TEST_F(OnlineMatch, AClientThatComesBackGetsSyncAndTheMatchGoesOn) {
     EXPECT_EQ(attacker.Wait(20s), 0) << attacker.Output();
     EXPECT_EQ(Said(back, "Syncing Game").size(), 1u) << back.Output();
     EXPECT_EQ(Said(back, "match team="), std::vector<std::string>{"1 turn=1"})
-        << "the side and the turn of the sync\n" << back.Output();
+        << "the side and the turn of the sync\n"
+        << back.Output();
     EXPECT_TRUE(Said(back, "alias offered").empty());
     EXPECT_EQ(Played(leaver).size(), 2u);
     EXPECT_EQ(Played(back), (std::vector<std::string>{"{ from (3, 4), to (6, 4) }",

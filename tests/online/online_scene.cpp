@@ -27,8 +27,8 @@ std::string PiecePicture(const BoardRules& board) {
 }
 
 OnlineScene::OnlineScene(const Options& options)
-    : driver_(std::make_unique<engine::HeadlessDriver>(
-          engine::Vec2i{1080, 1920}, 1.0 / 60.0, std::string(TAFL_SOURCE_DIR) + "/assets")) {
+    : driver_(std::make_unique<engine::HeadlessDriver>(engine::Vec2i{1080, 1920}, 1.0 / 60.0,
+                                                       std::string(TAFL_SOURCE_DIR) + "/assets")) {
     std::filesystem::create_directories(options.data_dir);
     if (!options.identity.empty()) {
         std::ofstream(options.data_dir / "id", std::ios::binary) << options.identity;
@@ -86,16 +86,15 @@ void OnlineScene::Tap(const std::string& path) {
 }
 
 void OnlineScene::SettleCamera() {
-    for (int i = 0;
-         i < 600 && CameraController::instance && CameraController::instance->has_target; ++i) {
+    for (int i = 0; i < 600 && CameraController::instance && CameraController::instance->has_target;
+         ++i) {
         driver_->Step();
     }
 }
 
 void OnlineScene::TapSquare(int x, int y) {
     SettleCamera();
-    const engine::Vec2 screen =
-        engine::Camera::Main()->WorldToScreen({x + 0.5f, y + 0.5f, 0});
+    const engine::Vec2 screen = engine::Camera::Main()->WorldToScreen({x + 0.5f, y + 0.5f, 0});
     driver_->Tap(screen);
 }
 

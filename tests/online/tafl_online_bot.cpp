@@ -119,7 +119,8 @@ int Run(const Options& o) {
         const std::vector<std::string> lines = log.Lines();
         for (; seen < lines.size(); ++seen) {
             const std::string& line = lines[seen];
-            if (line.rfind("recv < action: ", 0) == 0 && line.find("action: sync") == std::string::npos &&
+            if (line.rfind("recv < action: ", 0) == 0 &&
+                line.find("action: sync") == std::string::npos &&
                 line.find("action: map") == std::string::npos) {
                 Say("recv " + line.substr(15));
             } else if (line.rfind("Syncing ", 0) == 0 || line.rfind("Dropped", 0) == 0 ||
