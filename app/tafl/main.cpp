@@ -16,6 +16,7 @@
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/platform/sdl/sdl_platform.h"
 #include "scene/game_scene.h"
+#include "scene/sounds/audio_recorder.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct Options {
     std::string capture;
     double capture_after = 3;
     bool print_paths = false;
+    std::string audio_out;
     double max_game_seconds = 4 * 3600;
     bool online = false;
     bool online_given = false;
@@ -49,6 +51,16 @@ std::unique_ptr<engine::Platform> MakeWindow() {
     if (platform == nullptr)
         std::cerr << "error: cannot open a window: " << error << '\n';
     return platform;
+}
+
+// Writes the run's recording, if there is one; a recording that cannot be written fails the run.
+int SaveAudio(const AudioRecorder* recorder, const std::string& path, int status) {
+    std::string error;
+    if (recorder != nullptr && !recorder->Save(path, &error)) {
+        std::cerr << "error: --audio-out: " << error << '\n';
+        return status != 0 ? status : 1;
+    }
+    return status;
 }
 
 int Run(const Options& o) {
@@ -94,9 +106,16 @@ int Run(const Options& o) {
         settings.SetFloat("server_port", static_cast<float>(o.port));
     const bool online = o.online_given ? o.online : settings.GetString("online_enabled") == "true";
     BuildGameScene(engine, GameSceneOptions{online, data, false});
+    if (!o.audio_out.empty() && headless == nullptr) {
+        std::cerr << "error: --audio-out records a --headless or --autoplay run\n";
+        return 1;
+    }
+    const AudioRecorder* recorder =
+        o.audio_out.empty() ? nullptr : &StartAudioRecording(engine, *headless);
 
     if (!o.autoplay.empty())
-        return RunAutoplay(*headless, engine, o.autoplay, o.max_game_seconds);
+        return SaveAudio(recorder, o.audio_out,
+                         RunAutoplay(*headless, engine, o.autoplay, o.max_game_seconds));
     if (headless != nullptr) {
         for (int i = 0; i < o.frames && engine.Running(); ++i) {
             headless->Advance(1.0 / 60.0);
@@ -106,7 +125,7 @@ int Run(const Options& o) {
                 std::this_thread::sleep_for(std::chrono::microseconds(16'667));
         }
         engine.Quit();
-        return 0;
+        return SaveAudio(recorder, o.audio_out, 0);
     }
     if (!o.capture.empty())
         return RunAndCaptureWindow(engine, o.capture_after, o.capture);
@@ -140,6 +159,9 @@ int main(int argc, char** argv) {
                    "PNG and quit");
     app.add_option("--capture-after", o.capture_after, "window: seconds before --capture")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--audio-out", o.audio_out,
+                   "headless: write what the run plays to this WAV file (and the moments of "
+                   "moves and captures beside it, FILE.labels.txt)");
     app.add_flag("--paths", o.print_paths, "print the assets and data folders in use and exit");
     app.add_option("--data-dir", o.data_dir, "the data folder (also TAFL_DATA_DIR)");
     app.add_option("--assets", o.assets_dir, "the assets folder (also TAFL_ASSETS)");

@@ -5,9 +5,11 @@
 #include <fstream>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "rules/components/board_manager.h"
+#include "scene/sounds/game_sounds.h"
 
 int AudioRecorder::SampleRate() const {
     return platform != nullptr ? platform->Mixer().SampleRate() : 48000;
@@ -96,4 +98,11 @@ bool AudioRecorder::Save(const std::string& path, std::string* error) const {
         return false;
     }
     return true;
+}
+
+AudioRecorder& StartAudioRecording(engine::Engine& engine, engine::HeadlessPlatform& platform) {
+    GetGameSounds();
+    auto& recorder = engine.GetScene().CreateObject("AudioRecorder").AddComponent<AudioRecorder>();
+    recorder.platform = &platform;
+    return recorder;
 }

@@ -6,8 +6,9 @@
 #include "engine/core/component.h"
 
 namespace engine {
+class Engine;
 class HeadlessPlatform;
-}
+}  // namespace engine
 
 // Records what the headless mixer plays, frame by frame, so a run with no audio device can be
 // listened to afterwards. It also notes when moves and captures happen on the board, so the
@@ -49,3 +50,7 @@ private:
     size_t moves_ = 0;
     int pieces_ = -1;
 };
+
+// For a program's headless run: a recorder of `platform`'s mix from the next frame on. Waits
+// until every sound of the game is made, so the recording misses none.
+AudioRecorder& StartAudioRecording(engine::Engine& engine, engine::HeadlessPlatform& platform);
