@@ -157,11 +157,12 @@ TEST(MatchComputer, AnswersAfterItsVisibleDelayWhileFramesGoOn) {
 TEST(MatchComputer, ResignDuringTheComputersTurnDropsItsMove) {
     MatchHarness h;
     engine::LogCapture log;
-    // The player takes the defenders: the computer opens, its search starts inside ToGame.
-    h.Start(
-        Mode::AI,
+    // The player takes the defenders: the computer opens, its search starts inside ToGame, and
+    // the player resigns before any frame could deliver its move.
+    h.Gm().mode = Mode::AI;
+    h.Gm().ToGame(
         DiagramBoard({"...t...", ".......", ".......", "t.TKT.t", ".......", ".......", "...t..."}),
-        1);
+        1.0f, 1);
     EXPECT_EQ(h.Gm().current_team, 0);
     h.Gm().Resign();
     EXPECT_EQ(h.Gm().winning_team, 1) << "the team not on turn: the player's";
