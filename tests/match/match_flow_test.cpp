@@ -134,7 +134,7 @@ TEST(MatchComputer, AnswersAfterItsVisibleDelayWhileFramesGoOn) {
         DiagramBoard({"...t...", ".......", ".......", "t.TKT.t", ".......", ".......", "...t..."}),
         0);
     EXPECT_EQ(h.Gm().ai_team, 1);
-    h.Play(3, 6, 5, 6);
+    h.Play(0, 3, 0, 5);  // keeps the King walled in: his answer cannot end the match
     ASSERT_EQ(h.Bm().history_t0.size(), 1u);
     EXPECT_FALSE(h.Gm().AllowInteraction()) << "the computer's turn";
     // Let the worker finish, then count game time from the frame that delivers its move.
