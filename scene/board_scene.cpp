@@ -15,8 +15,11 @@
 #include "presentation/visuals_manager.h"
 #include "rules/components/square_behaviours.h"
 #include "scene/art/art_components.h"
+#include "scene/art/floor_art.h"
 #include "scene/art/board_art.h"
 #include "scene/layers.h"
+#include "ui/ambience/random_spread_prop.h"
+#include "ui/ambience/randomize_bg.h"
 
 using engine::AnimationClip;
 using engine::AnimationKey;
@@ -272,6 +275,41 @@ void RegisterFixtures(engine::Resources& res, const BoardArt& art) {
     });
 }
 
+// The hall's floor around the board: random flagstones, with pebbles, straw and leaves strewn
+// on them. It reaches past the largest board by the most a portrait screen shows around it.
+void BuildFloor(Scene& scene, engine::Resources& res) {
+    const FloorArt& floor = GetFloorArt();
+    auto& stones = scene.CreateObject("Floor").AddComponent<RandomizeBg>();
+    stones.bg_tiles = floor.flagstones;
+    stones.x = -6;
+    stones.y = -12;
+    stones.width = 32;
+    stones.height = 44;
+
+    const std::string folder = kTemplateFolder + "Props/";
+    auto& strewn = scene.CreateObject("Floor Litter").AddComponent<RandomSpreadProp>();
+    for (size_t i = 0; i < floor.litter.size(); ++i) {
+        const std::string path = folder + "Litter" + std::to_string(i + 1);
+        res.RegisterTemplate(path, [sprite = floor.litter[i]](Scene& s) -> GameObject& {
+            GameObject& prop = s.CreateObject("Litter");
+            // Just above the flagstones (nearer the camera), under the lamplight's edge.
+            GameObject& look = s.CreateObject("Look", &prop);
+            look.GetTransform().SetLocalPosition({0, 0, -0.5f});
+            AddSprite(look, sprite, "Background");
+            return prop;
+        });
+        strewn.props.push_back(res.LoadTemplate(path));
+    }
+    strewn.x = -6;
+    strewn.y = 31;
+    strewn.width = 32;
+    strewn.height = 43;
+    strewn.size_range = {0.6f, 1.3f};
+    strewn.num_props = 70;
+    // Strewn once, as a scene is laid out; every run gets its own scatter.
+    strewn.Spread();
+}
+
 void GiveIcons(Maps& maps, const BoardArt& art) {
     if (!maps.attacker_icon) maps.attacker_icon = art.attacker_icon;
     if (!maps.defender_icon) maps.defender_icon = art.defender_icon;
@@ -293,6 +331,7 @@ void BuildBoardScene(engine::Engine& engine) {
     RegisterPieces(res, art);
     RegisterEffects(res, art);
     RegisterFixtures(res, art);
+    BuildFloor(scene, res);
 
     GameObject& tiles = scene.CreateObject("Tiles");
     GameObject& pieces = scene.CreateObject("Pieces");
@@ -302,9 +341,11 @@ void BuildBoardScene(engine::Engine& engine) {
     cam_obj.GetTransform().SetPosition({0, 0, CameraController::kDepth});
     auto& cam = cam_obj.AddComponent<engine::Camera>();
     cam.background = Color::FromRgba8(0x0f, 0x16, 0x1d);
-    // The table follows the camera, so it is behind the board however far one pans.
+    // The lamplight follows the camera, dimming the floor towards the edges of the view
+    // however far one pans: nearer than the floor (z 0) and its litter (z -0.5), so drawn over
+    // them on their layer, under the board's shadow (a higher order).
     GameObject& table = scene.CreateObject("Table", &cam_obj);
-    table.GetTransform().SetLocalPosition({0, 0, 20});
+    table.GetTransform().SetLocalPosition({0, 0, 3});
     AddSprite(table, art.table, "Background", 0);
     table.AddComponent<FitToView>();
 

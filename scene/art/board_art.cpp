@@ -201,9 +201,11 @@ std::shared_ptr<engine::Sprite> TableSprite() {
     constexpr int n = 256;
     Canvas c(n, n);
     c.Paint([&](float px, float py) {
+        // A pool of lamplight: clear in the middle, where the floor shows through, and dark
+        // towards the edges of the view.
         const float d = std::hypot(px - n / 2.0f, py - n / 2.0f) / (n / 2.0f);
-        Color col = Mix(Rgb(0x3c5566), Rgb(0x0f161d), Smooth(0.05f, 0.85f, d));
-        col = art::Scale(col, 0.96f + 0.08f * art::Noise(px / 6, py / 6, 3));
+        Color col = Mix(Rgb(0x3c5566, 0.0f), Rgb(0x0f161d, 0.96f), Smooth(0.05f, 0.85f, d));
+        col.a *= 0.96f + 0.08f * art::Noise(px / 6, py / 6, 3);
         return col;
     });
     return MakeSprite(c, {0.5f, 0.5f}, n, "table");

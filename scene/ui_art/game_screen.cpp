@@ -4,10 +4,10 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "match/game_manager.h"
-#include "presentation/visuals_manager.h"
 #include "scene/ui_art/palette.h"
 #include "scene/ui_art/screens.h"
 #include "scene/ui_art/widgets.h"
+#include "ui/ambience/alert_manager.h"
 #include "ui/ui_manager.h"
 
 using UiSprites::ButtonStyle;
@@ -61,14 +61,15 @@ void BuildDice(UiBuild& build, engine::GameObject& game) {
                                            {{0.5f, 0.5f}, {kDiceSize, kDiceSize}});
     auto& animator = dice.GetGameObject().AddComponent<engine::Animator>();
     animator.controller = DiceController(ui.dice_default);
-    // The board visuals take the dice's alerts (item "dice"), as for every animated item.
-    dice.AddMessageHandler("Alerts", [](const std::string& message) {
-        if (VisualsManager::instance) {
-            VisualsManager::instance->AnimationAlert("dice_" + message);
-        } else if (UIManager::instance && message == "finished") {
+    // The roll's closing event reaches the board visuals as "dice_finished". The screens
+    // alone (no board visuals in the scene) end the roll themselves.
+    auto& alerts = dice.GetGameObject().AddComponent<AlertManager>();
+    alerts.item = "dice";
+    alerts.fallback = [](const std::string& alert) {
+        if (alert == "dice_finished" && UIManager::instance) {
             UIManager::instance->SetDiceResult();
         }
-    });
+    };
     ui.dice = engine::Ref<engine::GameObject>(dice.GetGameObject());
     dice.GetGameObject().SetActive(false);
 }

@@ -75,7 +75,7 @@ void BuildMenuScreen(UiBuild& build) {
     Widgets::Picture(menu, "Background", UiSprites::Background(1440, 1440),
                      {{0.5f, 0.5f}, {2200, 2200}});
     // Scenery of the menu (clouds, lights) goes under this object, above the sky.
-    Widgets::Group(menu, "Backdrop");
+    BuildMenuAmbience(Widgets::Group(menu, "Backdrop"));
 
     engine::GameObject& content = Widgets::Group(menu, "Content");
     engine::GameObject& column =

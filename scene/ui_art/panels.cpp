@@ -1,3 +1,6 @@
+#include <cmath>
+#include <memory>
+
 #include "engine/core/scene.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text_field.h"
@@ -6,7 +9,9 @@
 #include "scene/ui_art/rules_text.h"
 #include "scene/ui_art/screens.h"
 #include "scene/ui_art/ui_behaviours.h"
+#include "scene/ui_art/raster.h"
 #include "scene/ui_art/widgets.h"
+#include "ui/ambience/loading_animation.h"
 #include "ui/ui_manager.h"
 
 using UiSprites::ButtonStyle;
@@ -34,6 +39,23 @@ engine::Scrollbar& VolumeRow(engine::GameObject& card, const char* name, const c
 
 }  // namespace
 
+namespace {
+
+// Eight dots in a ring, fading round it like a comet's tail.
+std::shared_ptr<engine::Sprite> Spinner(int n) {
+    UiArt::Raster r(n, n);
+    const float c = static_cast<float>(n) / 2;
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4;
+        const float alpha = 0.2f + 0.8f * static_cast<float>(i) / 7;
+        r.FillCircle({c + std::cos(a) * c * 0.7f, c - std::sin(a) * c * 0.7f}, c * 0.13f,
+                     {1, 0.95f, 0.85f, alpha});
+    }
+    return engine::Sprite::Create(r.ToTexture(), {0, 0, n, n});
+}
+
+}  // namespace
+
 void BuildLoadingAndAlias(UiBuild& build) {
     UIManager& ui = build.ui;
     engine::GameObject& loading = Widgets::Group(build.canvas, "Loading");
@@ -45,6 +67,10 @@ void BuildLoadingAndAlias(UiBuild& build) {
                                         {{0.5f, 0}, {680, 160}, {0, 50}}, engine::TextAlign::Center,
                                         true);
     ui.loading_text = engine::Ref<engine::Label>(text);
+    // The waiting indicator above the card turns clockwise, a little under a turn a second.
+    engine::Image& spinner =
+        Widgets::Picture(card, "Spinner", Spinner(120), {{0.5f, 0}, {120, 120}, {0, -140}}, false);
+    spinner.GetGameObject().AddComponent<LoadingAnimation>().speed = -300;
     Widgets::MakeButton(card, "Cancel", "Cancel", ButtonStyle::Slate,
                         {{0.5f, 1}, {340, 110}, {0, -50}}, [&ui] {
                             // The overlay waits for a match: cancelling leaves the queue.

@@ -24,3 +24,6 @@ void BuildSetupScreen(UiBuild& build);   // settingsUI with its GameSettings
 void BuildOptionsPanel(UiBuild& build);  // options
 void BuildRulesPanel(UiBuild& build);    // rulesUI
 void BuildDialogs(UiBuild& build);       // mod_text, mod_yes_no
+
+// The scenery under the menu's content: sky, moon, clouds, fairy, hills with lit windows.
+void BuildMenuAmbience(engine::GameObject& backdrop);

@@ -13,6 +13,10 @@ void AlertManager::Start() {
 
 void AlertManager::Alerts(const std::string& message) {
     const std::string alert = item + "_" + message;
+    // An object that was never active has not started yet.
+    if (!vis) {
+        vis = VisualsManager::instance;
+    }
     if (VisualsManager* visuals = vis.Get()) {
         visuals->AnimationAlert(alert);
     } else if (fallback) {
