@@ -6,6 +6,8 @@
 #include "engine/ui/canvas.h"
 #include "scene/sounds/game_sounds.h"
 #include "scene/ui_art/screens.h"
+#include "ui/ad_manager.h"
+#include "ui/screen_shot.h"
 #include "ui/sound_manager.h"
 #include "ui/ui_manager.h"
 
@@ -62,4 +64,13 @@ void BuildUiScene(engine::Engine& engine) {
     BuildOptionsPanel(build);
     BuildRulesPanel(build);
     BuildDialogs(build);
+
+    // Key I saves a picture of the board. Adverts: nothing in the scene shows one yet, and
+    // the shipped service never has one ready.
+    if (scene.FindComponent<ScreenShot>() == nullptr) {
+        scene.CreateObject("ScreenShot").AddComponent<ScreenShot>();
+    }
+    if (!AdManager::instance) {
+        scene.CreateObject("AdManager").AddComponent<AdManager>();
+    }
 }

@@ -1,11 +1,19 @@
 #include "ui/ad_manager.h"
 
+#include "engine/core/engine.h"
+
 void AdManager::Start() {
     if (instance.Get() != this) {
         return;
     }
     if (!service) {
         service = std::make_shared<NoAdvertising>();
+    }
+    if (engine::Engine::HasActive()) {
+        if (const engine::Settings* store = engine::Engine::Active().GetSettings();
+            store != nullptr && store->HasKey(kGameIdSetting)) {
+            game_id = store->GetString(kGameIdSetting);
+        }
     }
     service->SetListener(this);
     service->Initialize(game_id, true);

@@ -47,7 +47,9 @@ public:
     static constexpr const char* kPlacement = "video";
 
     engine::Event<> on_finished;
-    // The service's identifier of this game.
+    // The service's identifier of this game; the stored setting "ad_game_id" replaces it at
+    // start.
+    static constexpr const char* kGameIdSetting = "ad_game_id";
     std::string game_id = "3581924";
     // Set in the scene; none: NoAdvertising.
     std::shared_ptr<AdvertisingService> service;

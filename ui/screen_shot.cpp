@@ -59,6 +59,12 @@ engine::RectI ScreenShot::CropBlock(engine::Vec2 a, engine::Vec2 b, int scale,
 
 void ScreenShot::Start() {
     board = BoardManager::instance;
+    if (engine::Engine::HasActive()) {
+        if (const engine::Settings* store = engine::Engine::Active().GetSettings();
+            store != nullptr && store->HasKey(kPathSetting)) {
+            output_path = store->GetString(kPathSetting);
+        }
+    }
 }
 
 void ScreenShot::Update() {

@@ -22,6 +22,8 @@ class BoardManager;
 class ScreenShot : public engine::Component {
 public:
     // Folder prefix of the files, relative to the working directory; ends with a separator.
+    // The stored setting "screenshot_path" replaces it at start.
+    static constexpr const char* kPathSetting = "screenshot_path";
     std::string output_path = "Assets/Screenshots/";
     int scale = 1;
     bool crop_board = true;

@@ -2,6 +2,7 @@
 // reports the advert over or fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,20 @@ TEST(AdvertsShipped, TheShippedServiceHasNoAdvertSoShowAdFinishesAtOnce) {
     driver.Step();
     ads.ShowAd();
     EXPECT_EQ(finished, 1);
+}
+
+TEST(AdvertsShipped, TheGameIdIsAStoredSetting) {
+    const auto dir = std::filesystem::temp_directory_path() / "tafl_ad_game_id";
+    std::filesystem::remove_all(dir);
+    engine::HeadlessDriver driver;
+    driver.GetEngine().OpenSettings(dir.string());
+    driver.GetEngine().GetSettings()->SetString("ad_game_id", "1234567");
+    auto& ads = driver.GetScene().CreateObject("AdManager").AddComponent<AdManager>();
+    auto service = std::make_shared<ScriptedService>();
+    ads.service = service;
+    driver.Step();
+    EXPECT_EQ(service->game_id, "1234567");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AdvertsShipped, ASecondManagerRemovesItsOwnObject) {

@@ -76,9 +76,12 @@ protected:
         engine::Engine& engine = driver_.GetEngine();
         engine.OpenSettings((dir_ / "data").string());
         engine.GetSettings()->SetString("played_before", "true");
+        // The folder is a stored setting.
+        engine.GetSettings()->SetString("screenshot_path", (dir_ / "shots").string() + "/");
         BuildGameScene(engine, GameSceneOptions{false, (dir_ / "data").string(), false});
-        shot_ = &driver_.GetScene().CreateObject("ScreenShot").AddComponent<ScreenShot>();
-        shot_->output_path = (dir_ / "shots").string() + "/";
+        // The game's own, with a picture of the screen the headless platform cannot take.
+        shot_ = driver_.GetScene().FindComponent<ScreenShot>();
+        ASSERT_NE(shot_, nullptr);
         shot_->capture = [this](int scale) {
             const engine::Vec2i screen = driver_.GetPlatform().ScreenSize();
             auto t = std::make_shared<engine::Texture>(screen.x * scale, screen.y * scale);
@@ -92,6 +95,7 @@ protected:
             return t;
         };
         driver_.Step();
+        ASSERT_EQ(shot_->output_path, (dir_ / "shots").string() + "/");
         GameManager& gm = *GameManager::instance;
         gm.mode = GameManager::GameMode::Local;
         board_ = Maps::instance->GetMap("Tablut");
