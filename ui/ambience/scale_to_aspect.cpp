@@ -22,8 +22,8 @@ void ScaleToAspect::Start() {
     }
     const float f =
         FactorFor(static_cast<float>(screen.x) / static_cast<float>(screen.y));
-    // The element's own height: its size when its anchors meet, the size added to the anchors'
-    // span when they stretch it (the span is the parent's, which this factor cannot change).
+    // The element's own height. (An element stretched between two anchors in y takes its
+    // height from its parent; only the size added to that span is scaled.)
     auto* control = GetGameObject().GetComponent<engine::Control>();
     if (control != nullptr) {
         control->size.y *= f;
