@@ -56,6 +56,18 @@ void Texture::SetPixel(int x, int y, Color c) {
     p[3] = ToByte(c.a);
 }
 
+bool Texture::IsOpaque() const {
+    if (opaque_version_ != version_) {
+        bool opaque = true;
+        for (size_t i = 3; i < pixels_.size() && opaque; i += 4) {
+            opaque = pixels_[i] == 255;
+        }
+        opaque_ = opaque;
+        opaque_version_ = version_;
+    }
+    return opaque_;
+}
+
 void Texture::Fill(Color c) {
     const uint8_t rgba[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
     for (size_t i = 0; i < pixels_.size(); i += 4) {

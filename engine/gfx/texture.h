@@ -36,6 +36,8 @@ class Texture {
     // Commits the pixel edits.
     void Apply() { ++version_; }
     uint64_t Version() const { return version_; }
+    // Every alpha byte is 255 (true for an empty texture). Worked out once per Version().
+    bool IsOpaque() const;
 
     // Width * Height * 4 bytes, r g b a, row 0 = bottom.
     const uint8_t* Data() const { return pixels_.data(); }
@@ -61,6 +63,8 @@ class Texture {
     int height_ = 0;
     uint64_t version_ = 0;
     std::vector<uint8_t> pixels_;
+    mutable uint64_t opaque_version_ = ~uint64_t{0};
+    mutable bool opaque_ = false;
 };
 
 }  // namespace engine

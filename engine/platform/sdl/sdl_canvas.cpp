@@ -40,34 +40,71 @@ void TexCoords(const DrawItem& item, SDL_FPoint uv[4]) {
 
 }  // namespace
 
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface)
+    : renderer_(renderer), surface_(surface) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (!software_ || (surface_ && surface_->format->format != SDL_PIXELFORMAT_ABGR8888)) {
+        surface_ = nullptr;
+    }
+}
+
+size_t SdlCanvas::SizedKeyHash::operator()(const SizedKey& k) const {
+    size_t h = std::hash<const void*>()(k.texture);
+    for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h, k.flip}) {
+        h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(v));
+    }
+    return h;
+}
+
 void SdlCanvas::Draw(const DrawList& list, Vec2i size) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    const SDL_Color clear = ToSdl(list.clear);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
-    DrawItems(list.world, [&](Vec2 p) { return WorldToScreen(list.view, size, p); });
-    DrawItems(list.overlay, [](Vec2 p) { return p; });
+    ++draws_;
+    direct_ = surface_ != nullptr && SDL_GetRenderTarget(renderer_) == nullptr;
+    if (direct_) {
+        SDL_SetClipRect(surface_, nullptr);  // what the renderer clips to: all of it
+    }
+    clear_ = ToSdl(list.clear);
+    clear_pending_ = true;
+    DrawItems(list.world, [&](Vec2 p) { return WorldToScreen(list.view, size, p); }, size);
+    DrawItems(list.overlay, [](Vec2 p) { return p; }, size);
     Flush();
+    ClearIfPending();
+    if (direct_) {
+        SDL_RenderFlush(renderer_);  // whatever was queued lands before anyone reads the surface
+    }
     DropDeadTextures();
 }
 
+void SdlCanvas::ClearIfPending() {
+    if (clear_pending_) {
+        clear_pending_ = false;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+        SDL_RenderClear(renderer_);
+        queued_ = true;
+    }
+}
+
 template <typename ToPixels>
-void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels) {
+void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size) {
     for (const DrawItem& item : items) {
-        SDL_Texture* texture = nullptr;
-        if (item.texture) {
-            texture = Upload(item.texture);
-            if (!texture) {
-                continue;  // empty or failed upload: nothing sensible to draw
-            }
+        if (item.texture && (item.texture->Width() == 0 || item.texture->Height() == 0)) {
+            continue;  // nothing sensible to draw
         }
         SDL_FPoint corners[4];
         for (int i = 0; i < 4; ++i) {
             const Vec2 p = to_pixels(item.corners[i]);
             corners[i] = {p.x, p.y};
         }
-        if (texture && CopyAxisAligned(item, corners, texture)) {
+        if (item.texture && CopyAxisAligned(item, corners, size)) {
             continue;
+        }
+        SDL_Texture* texture = nullptr;
+        if (item.texture) {
+            texture = Upload(item.texture);
+            if (!texture) {
+                continue;  // failed upload
+            }
         }
         if (texture != batch_texture_) {
             Flush();
@@ -79,7 +116,7 @@ void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels
 
 // Unrotated textured quads go through RenderCopy: exact texel mapping on every renderer (the
 // software renderer's triangle path maps texture coordinates one texel short) and faster.
-bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], SDL_Texture* texture) {
+bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec2i size) {
     constexpr float kEpsilon = 1e-3f;
     const SDL_FPoint& bl = c[0];
     const SDL_FPoint& br = c[1];
@@ -102,12 +139,302 @@ bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], SDL
     if ((bl.y > tl.y) != item.flip_y) {
         flip |= SDL_FLIP_VERTICAL;
     }
+    if (software_ && CopySized(item, dst, flip, size)) {
+        return true;
+    }
+    SDL_Texture* texture = Upload(item.texture);
+    if (!texture) {
+        return true;
+    }
+    ClearIfPending();
     const SDL_Color color = ToSdl(item.color);
+    // An opaque texture at full alpha needs no blending on a GPU. (SDL's software copy treats
+    // an unblended texture with an alpha channel differently, so it keeps blending.)
+    const bool replaces = !software_ && color.a == 255 && item.texture->IsOpaque();
+    SDL_SetTextureBlendMode(texture, replaces ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
     SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
+    queued_ = true;
     return true;
+}
+
+// The software renderer truncates the destination to whole pixels, scales the region into a
+// surface of that size (linear filter, no blending), flips it, then blends the result with the
+// colour and alpha modulation. The first two steps depend only on the region, the size and the
+// flip, so they are kept; each frame does the last step alone.
+bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, Vec2i size) {
+    if constexpr (SDL_BYTEORDER != SDL_LIL_ENDIAN) {
+        return false;  // the copies below take RGBA32 for ABGR8888
+    }
+    const SDL_Rect rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                        static_cast<int>(dst.h)};
+    if (rect.w <= 0 || rect.h <= 0) {
+        return false;  // left to SDL, whatever it makes of it
+    }
+    if (rect.x >= size.x || rect.y >= size.y || rect.x + rect.w <= 0 || rect.y + rect.h <= 0) {
+        return true;  // nothing of it on screen
+    }
+    const SDL_Color color = ToSdl(item.color);
+    if (color.a == 0) {
+        return true;
+    }
+    const SizedKey key{item.texture.get(), item.src.x, item.src.y, item.src.w, item.src.h,
+                       rect.w, rect.h, flip};
+    Sized* sized = MakeSized(item, key);
+    if (!sized) {
+        return false;
+    }
+    sized->last_used = draws_;
+    if (sized->invisible) {
+        return true;
+    }
+    // Blending an opaque source at full alpha leaves exactly the source's pixels, so a copy
+    // that covers the whole target makes the clear useless.
+    const bool replaces = sized->opaque && color.a == 255;
+    if (clear_pending_ && replaces && rect.x <= 0 && rect.y <= 0 && rect.x + rect.w >= size.x &&
+        rect.y + rect.h >= size.y && CoversTarget(rect)) {
+        clear_pending_ = false;
+    }
+    ClearIfPending();
+    if (direct_) {
+        if (queued_) {
+            SDL_RenderFlush(renderer_);
+            queued_ = false;
+        }
+        BlitDirect(*sized, rect, color);
+        return true;
+    }
+    if (!sized->texture) {
+        SDL_Surface* pixels = sized->surface.get();
+        sized->texture.reset(SDL_CreateTexture(renderer_, pixels->format->format,
+                                               SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h));
+        if (!sized->texture) {
+            return false;
+        }
+        SDL_UpdateTexture(sized->texture.get(), nullptr, pixels->pixels, pixels->pitch);
+    }
+    SDL_Texture* texture = sized->texture.get();
+    SDL_SetTextureBlendMode(texture, replaces ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopy(renderer_, texture, nullptr, &rect);
+    queued_ = true;
+    return true;
+}
+
+bool SdlCanvas::CoversTarget(const SDL_Rect& rect) const {
+    int w = 0;
+    int h = 0;
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_)) {
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    } else if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+        return false;
+    }
+    return rect.x <= 0 && rect.y <= 0 && rect.x + rect.w >= w && rect.y + rect.h >= h;
+}
+
+namespace {
+
+// x / 255 for x up to 255 * 255.
+inline Uint32 Div255(Uint32 x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// The rows below give, bit for bit, what SDL 2's software blitters give for the same source
+// format, flags and modulation; the tests compare frames against SDL's own output. They are
+// written without branches so that the compiler can vectorise them.
+
+// Rows are built twice on x86-64, the copy for AVX2 picked at load time where the CPU has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TAFL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TAFL_ROW_CLONES
+#endif
+
+// ARGB8888 or ABGR8888 source word: the channel that lands in the low byte of ABGR8888.
+template <bool kArgb>
+inline Uint32 Red(Uint32 p) {
+    return kArgb ? (p >> 16) & 0xff : p & 0xff;
+}
+template <bool kArgb>
+inline Uint32 Blue(Uint32 p) {
+    return kArgb ? p & 0xff : (p >> 16) & 0xff;
+}
+
+// With colour or alpha modulation SDL uses its generic blitter: modulate, multiply by alpha,
+// then "over", every step divided by 255. (Multiplying by an alpha of 255 changes nothing, so
+// the generic blitter's test for it is left out.)
+template <bool kArgb>
+TAFL_ROW_CLONES void BlendModulatedRow(const Uint32* src, Uint32* dst, int n, SDL_Color m) {
+    for (int i = 0; i < n; ++i) {
+        const Uint32 p = src[i];
+        const Uint32 a = Div255((p >> 24) * m.a);
+        const Uint32 r = Div255(Div255(Red<kArgb>(p) * m.r) * a);
+        const Uint32 g = Div255(Div255(((p >> 8) & 0xff) * m.g) * a);
+        const Uint32 b = Div255(Div255(Blue<kArgb>(p) * m.b) * a);
+        const Uint32 q = dst[i];
+        const Uint32 k = 255 - a;
+        const Uint32 dr = r + Div255(k * (q & 0xff));
+        const Uint32 dg = g + Div255(k * ((q >> 8) & 0xff));
+        const Uint32 db = b + Div255(k * ((q >> 16) & 0xff));
+        const Uint32 da = a + Div255(k * (q >> 24));
+        dst[i] = da << 24 | db << 16 | dg << 8 | dr;
+    }
+}
+
+// A plain blend from ARGB8888: SDL's per-pixel alpha blitter, red and blue processed together,
+// divided by 256; transparent pixels leave the target, opaque ones replace it.
+TAFL_ROW_CLONES void BlendArgbRow(const Uint32* src, Uint32* dst, int n) {
+    for (int i = 0; i < n; ++i) {
+        const Uint32 argb = src[i];
+        const Uint32 s = (argb & 0xff00ff00u) | ((argb & 0xffu) << 16) | ((argb >> 16) & 0xffu);
+        const Uint32 d = dst[i];
+        const Uint32 alpha = s >> 24;
+        const Uint32 s1 = s & 0xff00ff;
+        const Uint32 d1 = d & 0xff00ff;
+        const Uint32 rb = (d1 + ((s1 - d1) * alpha >> 8)) & 0xff00ff;
+        const Uint32 s2 = s & 0xff00;
+        const Uint32 d2 = d & 0xff00;
+        const Uint32 g = (d2 + ((s2 - d2) * alpha >> 8)) & 0xff00;
+        const Uint32 da = alpha + ((d >> 24) * (alpha ^ 0xff) >> 8);
+        const Uint32 blended = rb | g | (da << 24);
+        dst[i] = alpha == 0 ? d : alpha == 255 ? s : blended;
+    }
+}
+
+// A plain blend between two ABGR8888 surfaces: SDL's MMX blitter, each channel (alpha with a
+// factor of 255) divided by 256 and saturated.
+TAFL_ROW_CLONES void BlendAbgrRow(const Uint32* src, Uint32* dst, int n) {
+    for (int i = 0; i < n; ++i) {
+        const Uint32 s = src[i];
+        const Uint32 d = dst[i];
+        const Uint32 alpha = s >> 24;
+        const Uint32 k = 255 - alpha;
+        const Uint32 r = std::min<Uint32>(((s & 0xff) * alpha >> 8) + ((d & 0xff) * k >> 8), 255);
+        const Uint32 g = std::min<Uint32>(
+            (((s >> 8) & 0xff) * alpha >> 8) + (((d >> 8) & 0xff) * k >> 8), 255);
+        const Uint32 b = std::min<Uint32>(
+            (((s >> 16) & 0xff) * alpha >> 8) + (((d >> 16) & 0xff) * k >> 8), 255);
+        const Uint32 a = std::min<Uint32>((alpha * 255 >> 8) + ((d >> 24) * k >> 8), 255);
+        const Uint32 blended = a << 24 | b << 16 | g << 8 | r;
+        dst[i] = alpha == 0 ? d : alpha == 255 ? s : blended;
+    }
+}
+
+TAFL_ROW_CLONES void SwapRedBlueRow(const Uint32* src, Uint32* dst, int n) {
+    for (int i = 0; i < n; ++i) {
+        const Uint32 p = src[i];
+        dst[i] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+    }
+}
+
+}  // namespace
+
+// Straight into the surface, giving the pixels SDL's blit would.
+void SdlCanvas::BlitDirect(Sized& sized, const SDL_Rect& rect, SDL_Color color) {
+    const SDL_Surface* from = sized.surface.get();
+    const int x0 = std::max(rect.x, 0);
+    const int y0 = std::max(rect.y, 0);
+    const int x1 = std::min(rect.x + rect.w, surface_->w);
+    const int y1 = std::min(rect.y + rect.h, surface_->h);
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    const bool argb = from->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const bool modulated = (color.r & color.g & color.b & color.a) != 255;
+    const int n = x1 - x0;
+    for (int y = y0; y < y1; ++y) {
+        const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
+                                                         static_cast<size_t>(y - rect.y) *
+                                                             from->pitch) +
+                         (x0 - rect.x);
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) +
+                                              static_cast<size_t>(y) * surface_->pitch) +
+                    x0;
+        if (modulated) {
+            argb ? BlendModulatedRow<true>(in, out, n, color)
+                 : BlendModulatedRow<false>(in, out, n, color);
+        } else if (sized.opaque) {
+            argb ? SwapRedBlueRow(in, out, n)
+                 : static_cast<void>(std::memcpy(out, in, static_cast<size_t>(n) * 4));
+        } else {
+            argb ? BlendArgbRow(in, out, n) : BlendAbgrRow(in, out, n);
+        }
+    }
+}
+
+SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key) {
+    const Texture& source = *item.texture;
+    Sized& entry = sized_[key];
+    if (entry.surface && !entry.owner.expired() && entry.version == source.Version()) {
+        return &entry;
+    }
+    const int w = key.w;
+    const int h = key.h;
+    const SDL_Rect region{key.sx, key.sy, key.sw, key.sh};
+    const bool same_size = w == region.w && h == region.h;
+    const bool whole = same_size && region.x == 0 && region.y == 0 &&
+                       region.w == source.Width() && region.h == source.Height();
+    // The formats of SDL's own intermediate surfaces: a flipped copy is scaled into ARGB8888
+    // unless the whole texture is drawn at its own size; an unflipped one blends from the
+    // texture's format. The blitter, and so the rounding, follows the format.
+    const bool argb = key.flip != SDL_FLIP_NONE && !whole;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    scratch_.resize(count);
+    if (same_size) {
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(&scratch_[static_cast<size_t>(y) * w],
+                        source.Data() + (static_cast<size_t>(region.y + y) * source.Width() +
+                                         static_cast<size_t>(region.x)) * 4,
+                        static_cast<size_t>(w) * 4);
+        }
+    } else {
+        SdlSurfacePtr from(SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(source.Data()), source.Width(), source.Height(), 32,
+            source.Width() * 4, SDL_PIXELFORMAT_RGBA32));
+        SdlSurfacePtr to(SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4,
+                                                            SDL_PIXELFORMAT_RGBA32));
+        if (!from || !to || SDL_SoftStretchLinear(from.get(), &region, to.get(), nullptr) != 0) {
+            sized_.erase(key);
+            return nullptr;
+        }
+    }
+    const Uint32 format = argb ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    if (!entry.surface || entry.surface->format->format != format) {
+        entry.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+        if (!entry.surface) {
+            sized_.erase(key);
+            return nullptr;
+        }
+    }
+    // Flip (and swap red and blue for ARGB8888) into the copy.
+    const bool flip_x = (key.flip & SDL_FLIP_HORIZONTAL) != 0;
+    const bool flip_y = (key.flip & SDL_FLIP_VERTICAL) != 0;
+    bool opaque = true;
+    bool invisible = true;
+    for (int y = 0; y < h; ++y) {
+        const Uint32* in = &scratch_[static_cast<size_t>(flip_y ? h - 1 - y : y) * w];
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(entry.surface->pixels) +
+                                              static_cast<size_t>(y) * entry.surface->pitch);
+        for (int x = 0; x < w; ++x) {
+            Uint32 p = in[flip_x ? w - 1 - x : x];
+            if (argb) {
+                p = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+            }
+            out[x] = p;
+            const Uint32 alpha = p >> 24;
+            opaque = opaque && alpha == 255;
+            invisible = invisible && alpha == 0;
+        }
+    }
+    entry.texture.reset();  // made again from the new pixels when the renderer needs one
+    entry.owner = item.texture;
+    entry.version = source.Version();
+    entry.opaque = opaque;
+    entry.invisible = invisible;
+    return &entry;
 }
 
 void SdlCanvas::AddQuad(const DrawItem& item, const SDL_FPoint corners[4], SDL_Texture* texture) {
@@ -134,6 +461,11 @@ void SdlCanvas::AddQuad(const DrawItem& item, const SDL_FPoint corners[4], SDL_T
 
 void SdlCanvas::Flush() {
     if (!vertices_.empty()) {
+        ClearIfPending();
+        queued_ = true;
+        if (batch_texture_) {
+            SDL_SetTextureBlendMode(batch_texture_, SDL_BLENDMODE_BLEND);
+        }
         SDL_RenderGeometry(renderer_, batch_texture_, vertices_.data(),
                            static_cast<int>(vertices_.size()), indices_.data(),
                            static_cast<int>(indices_.size()));
@@ -173,6 +505,21 @@ SDL_Texture* SdlCanvas::Upload(const std::shared_ptr<Texture>& texture) {
 
 void SdlCanvas::DropDeadTextures() {
     std::erase_if(cache_, [](const auto& kv) { return kv.second.owner.expired(); });
+    // Sizes seen during an animation are dropped soon after; a budget bounds the rest.
+    constexpr uint64_t kKeepDraws = 8;
+    constexpr size_t kBudgetBytes = size_t{96} << 20;
+    size_t bytes = 0;
+    std::erase_if(sized_, [&](const auto& kv) {
+        const Sized& s = kv.second;
+        const bool drop = s.owner.expired() || s.last_used + kKeepDraws < draws_;
+        if (!drop) {
+            bytes += static_cast<size_t>(kv.first.w) * static_cast<size_t>(kv.first.h) * 4;
+        }
+        return drop;
+    });
+    if (bytes > kBudgetBytes) {
+        std::erase_if(sized_, [&](const auto& kv) { return kv.second.last_used < draws_; });
+    }
 }
 
 std::shared_ptr<Texture> SdlCanvas::ReadPixels(Vec2i size) {

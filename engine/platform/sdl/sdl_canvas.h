@@ -12,18 +12,26 @@ namespace engine {
 
 // Draws DrawLists with one SDL_Renderer and reads pixels back. Textures are uploaded once per
 // Version() and dropped when their last owner lets go. Not thread-safe: the renderer's thread.
+//
+// On SDL's software renderer an unrotated textured quad costs a scaled copy, a flipped copy and
+// two surface allocations inside SDL every time it is drawn. Here those copies are made the same
+// way once, kept per texture Version, source region and on-screen size, and the frame only
+// blends them at their place: the same pixels for a fraction of the work.
 class SdlCanvas {
   public:
-    explicit SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {}
+    // `surface`: the surface a software renderer draws into, when the caller owns it; copies
+    // then go straight into it.
+    explicit SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface = nullptr);
 
     // Draws into the current render target of `size` pixels.
     void Draw(const DrawList& list, Vec2i size);
     // The current render target read back, row 0 at the bottom.
     std::shared_ptr<Texture> ReadPixels(Vec2i size);
-    // Draws into a fresh target texture and reads it back; the current target is kept.
+    // Draws into a target texture and reads it back; the current target is kept.
     std::shared_ptr<Texture> RenderToTexture(const DrawList& list, Vec2i size);
 
     size_t CachedTextureCount() const { return cache_.size(); }
+    size_t SizedCopyCount() const { return sized_.size(); }
 
   private:
     struct Cached {
@@ -32,20 +40,55 @@ class SdlCanvas {
         uint64_t version = 0;
     };
 
+    // A texture region as the software renderer would put it on screen at one size and flip.
+    struct SizedKey {
+        const Texture* texture;
+        int sx, sy, sw, sh;  // source region
+        int w, h;            // size on screen
+        int flip;            // SDL_RendererFlip
+        bool operator==(const SizedKey&) const = default;
+    };
+    struct SizedKeyHash {
+        size_t operator()(const SizedKey& k) const;
+    };
+    struct Sized {
+        std::weak_ptr<Texture> owner;
+        uint64_t version = 0;
+        SdlSurfacePtr surface;  // the copy
+        SdlTexturePtr texture;  // the copy for the renderer, made when first needed
+        bool opaque = false;
+        bool invisible = false;  // every alpha byte 0: blending it changes nothing
+        uint64_t last_used = 0;
+    };
+
     template <typename ToPixels>
-    void DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels);
-    bool CopyAxisAligned(const DrawItem& item, const SDL_FPoint corners[4], SDL_Texture* texture);
+    void DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size);
+    bool CopyAxisAligned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size);
+    bool CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, Vec2i size);
+    Sized* MakeSized(const DrawItem& item, const SizedKey& key);
+    void BlitDirect(Sized& sized, const SDL_Rect& rect, SDL_Color color);
+    bool CoversTarget(const SDL_Rect& rect) const;
+    void ClearIfPending();
     void AddQuad(const DrawItem& item, const SDL_FPoint corners[4], SDL_Texture* texture);
     void Flush();
     SDL_Texture* Upload(const std::shared_ptr<Texture>& texture);
     void DropDeadTextures();
 
     SDL_Renderer* renderer_;
+    SDL_Surface* surface_;
+    bool software_ = false;
+    bool direct_ = false;         // this Draw writes into surface_
+    bool queued_ = false;         // the renderer may hold commands not yet run
+    bool clear_pending_ = false;  // the clear waits for the first item that does not cover all
+    SDL_Color clear_{};
     std::unordered_map<const Texture*, Cached> cache_;
+    std::unordered_map<SizedKey, Sized, SizedKeyHash> sized_;
+    uint64_t draws_ = 0;
     // Consecutive quads with one texture go out in one batch.
     SDL_Texture* batch_texture_ = nullptr;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<Uint32> scratch_;
 };
 
 }  // namespace engine

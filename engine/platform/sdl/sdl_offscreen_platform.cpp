@@ -17,7 +17,7 @@ class SdlOffscreenPlatform : public Platform {
         : size_(size),
           surface_(std::move(surface)),
           renderer_(std::move(renderer)),
-          canvas_(renderer_.get()) {}
+          canvas_(renderer_.get(), surface_.get()) {}
 
     void PollEvents(std::vector<InputEvent>&) override {}
     Vec2i ScreenSize() const override { return size_; }
