@@ -99,6 +99,9 @@ void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels
         if (item.texture && CopyAxisAligned(item, corners, size)) {
             continue;
         }
+        if (item.texture && direct_ && DrawTurned(item, corners, size)) {
+            continue;
+        }
         SDL_Texture* texture = nullptr;
         if (item.texture) {
             texture = Upload(item.texture);
@@ -401,8 +404,19 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
             return nullptr;
         }
     }
-    const Uint32 format = argb ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-    if (!entry.surface || entry.surface->format->format != format) {
+    bool opaque = true;
+    bool invisible = true;
+    for (Uint32 p : scratch_) {
+        opaque = opaque && (p >> 24) == 255;
+        invisible = invisible && (p >> 24) == 0;
+    }
+    // An opaque copy's format changes no pixel (unmodulated it replaces the target; modulated,
+    // SDL's arithmetic is the same for both formats), so it takes the target's format and is
+    // copied with memcpy.
+    const bool keep_argb = argb && !opaque;
+    const Uint32 format = keep_argb ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    if (!entry.surface || entry.surface->format->format != format || entry.surface->w != w ||
+        entry.surface->h != h) {
         entry.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
         if (!entry.surface) {
             sized_.erase(key);
@@ -412,21 +426,13 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
     // Flip (and swap red and blue for ARGB8888) into the copy.
     const bool flip_x = (key.flip & SDL_FLIP_HORIZONTAL) != 0;
     const bool flip_y = (key.flip & SDL_FLIP_VERTICAL) != 0;
-    bool opaque = true;
-    bool invisible = true;
     for (int y = 0; y < h; ++y) {
         const Uint32* in = &scratch_[static_cast<size_t>(flip_y ? h - 1 - y : y) * w];
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(entry.surface->pixels) +
                                               static_cast<size_t>(y) * entry.surface->pitch);
         for (int x = 0; x < w; ++x) {
-            Uint32 p = in[flip_x ? w - 1 - x : x];
-            if (argb) {
-                p = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
-            }
-            out[x] = p;
-            const Uint32 alpha = p >> 24;
-            opaque = opaque && alpha == 255;
-            invisible = invisible && alpha == 0;
+            const Uint32 p = in[flip_x ? w - 1 - x : x];
+            out[x] = keep_argb ? (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu) : p;
         }
     }
     entry.texture.reset();  // made again from the new pixels when the renderer needs one
@@ -437,26 +443,152 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
     return &entry;
 }
 
-void SdlCanvas::AddQuad(const DrawItem& item, const SDL_FPoint corners[4], SDL_Texture* texture) {
+namespace {
+
+// Four triangles around the centre: SDL's software renderer takes two triangles that form an
+// upright rectangle for a plain blit and loses a quarter-turned texture's rotation.
+constexpr int kQuadIndices[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+
+void QuadVertices(const DrawItem& item, const SDL_FPoint corners[4], bool textured,
+                  SDL_Vertex out[5]) {
     SDL_FPoint uv[4] = {};
-    if (texture) {
+    if (textured) {
         TexCoords(item, uv);
     }
     const SDL_Color color = ToSdl(item.color);
-    const int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < 4; ++i) {
-        vertices_.push_back({corners[i], color, uv[i]});
+        out[i] = {corners[i], color, uv[i]};
     }
-    // Four triangles around the centre: SDL's software renderer takes two triangles that form
-    // an upright rectangle for a plain blit and loses a quarter-turned texture's rotation.
     const SDL_FPoint centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
     const SDL_FPoint uv_centre{(uv[0].x + uv[2].x) / 2, (uv[0].y + uv[2].y) / 2};
-    vertices_.push_back({centre, color, uv_centre});
-    for (int i = 0; i < 4; ++i) {
-        indices_.push_back(base + i);
-        indices_.push_back(base + (i + 1) % 4);
-        indices_.push_back(base + 4);
+    out[4] = {centre, color, uv_centre};
+}
+
+}  // namespace
+
+void SdlCanvas::AddQuad(const DrawItem& item, const SDL_FPoint corners[4], SDL_Texture* texture) {
+    SDL_Vertex quad[5];
+    QuadVertices(item, corners, texture != nullptr, quad);
+    const int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), quad, quad + 5);
+    for (int index : kQuadIndices) {
+        indices_.push_back(base + index);
     }
+}
+
+size_t SdlCanvas::TurnedKeyHash::operator()(const TurnedKey& k) const {
+    size_t h = std::hash<const void*>()(k.texture);
+    for (int i = 0; i < 10; ++i) {
+        h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(k.xy[i]));
+        h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(k.uv[i]));
+    }
+    return h;
+}
+
+// SDL fills each triangle on whole-pixel vertices, sampling texels and blending them one by
+// one with its generic arithmetic. What a triangle writes depends only on those vertices and
+// the texture, so it is filled once (unblended, unmodulated, in a surface of its own) and each
+// frame blends the kept texels with the item's colour.
+bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size) {
+    SDL_Vertex quad[5];
+    QuadVertices(item, corners, true, quad);
+    TurnedKey key{item.texture.get(), {}, {}};
+    for (int i = 0; i < 5; ++i) {
+        key.xy[2 * i] = static_cast<int>(quad[i].position.x);
+        key.xy[2 * i + 1] = static_cast<int>(quad[i].position.y);
+        key.uv[2 * i] = static_cast<int>(quad[i].tex_coord.x * item.texture->Width());
+        key.uv[2 * i + 1] = static_cast<int>(quad[i].tex_coord.y * item.texture->Height());
+        // Kept away from the edges, where SDL clips, and from negative positions, which it
+        // truncates towards zero.
+        if (quad[i].position.x < 2 || quad[i].position.y < 2 ||
+            quad[i].position.x > static_cast<float>(size.x - 3) ||
+            quad[i].position.y > static_cast<float>(size.y - 3)) {
+            return false;
+        }
+    }
+    const SDL_Color color = ToSdl(item.color);
+    if (color.a == 0) {
+        return true;
+    }
+    Turned& entry = turned_[key];
+    if (!entry.triangles[0] || entry.owner.expired() ||
+        entry.version != item.texture->Version()) {
+        if (!MakeTurned(item, quad, entry)) {
+            turned_.erase(key);
+            return false;
+        }
+    }
+    entry.last_used = draws_;
+    Flush();
+    ClearIfPending();
+    if (queued_) {
+        SDL_RenderFlush(renderer_);
+        queued_ = false;
+    }
+    for (int t = 0; t < 4; ++t) {
+        const SDL_Surface* from = entry.triangles[t].get();
+        for (int y = 0; y < from->h; ++y) {
+            const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
+                                                             static_cast<size_t>(y) * from->pitch);
+            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) +
+                                                  static_cast<size_t>(entry.origin[t].y + y) *
+                                                      surface_->pitch) +
+                        entry.origin[t].x;
+            BlendModulatedRow<false>(in, out, from->w, color);
+        }
+    }
+    return true;
+}
+
+bool SdlCanvas::MakeTurned(const DrawItem& item, const SDL_Vertex quad[5], Turned& entry) {
+    const Texture& source = *item.texture;
+    for (int t = 0; t < 4; ++t) {
+        SDL_Vertex tri[3];
+        int x0 = INT32_MAX;
+        int y0 = INT32_MAX;
+        int x1 = INT32_MIN;
+        int y1 = INT32_MIN;
+        for (int k = 0; k < 3; ++k) {
+            tri[k] = quad[kQuadIndices[3 * t + k]];
+            tri[k].color = {255, 255, 255, 255};
+            const int x = static_cast<int>(tri[k].position.x);
+            const int y = static_cast<int>(tri[k].position.y);
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+        // A pixel of margin: the triangle is filled where SDL would fill it, moved by whole pixels.
+        const SDL_Point origin{x0 - 1, y0 - 1};
+        for (SDL_Vertex& v : tri) {
+            v.position = {static_cast<float>(static_cast<int>(v.position.x) - origin.x),
+                          static_cast<float>(static_cast<int>(v.position.y) - origin.y)};
+        }
+        SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, x1 - x0 + 3, y1 - y0 + 3, 32,
+                                                             SDL_PIXELFORMAT_ABGR8888));
+        if (!surface) {
+            return false;
+        }
+        SdlRendererPtr renderer(SDL_CreateSoftwareRenderer(surface.get()));
+        if (!renderer) {
+            return false;
+        }
+        SdlTexturePtr texture(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGBA32,
+                                                SDL_TEXTUREACCESS_STATIC, source.Width(),
+                                                source.Height()));
+        if (!texture) {
+            return false;
+        }
+        SDL_UpdateTexture(texture.get(), nullptr, source.Data(), source.Width() * 4);
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+        SDL_RenderGeometry(renderer.get(), texture.get(), tri, 3, nullptr, 0);
+        SDL_RenderFlush(renderer.get());
+        texture.reset();
+        renderer.reset();
+        entry.triangles[t] = std::move(surface);
+        entry.origin[t] = origin;
+    }
+    entry.owner = item.texture;
+    entry.version = source.Version();
+    return true;
 }
 
 void SdlCanvas::Flush() {
@@ -516,6 +648,9 @@ void SdlCanvas::DropDeadTextures() {
             bytes += static_cast<size_t>(kv.first.w) * static_cast<size_t>(kv.first.h) * 4;
         }
         return drop;
+    });
+    std::erase_if(turned_, [&](const auto& kv) {
+        return kv.second.owner.expired() || kv.second.last_used + kKeepDraws < draws_;
     });
     if (bytes > kBudgetBytes) {
         std::erase_if(sized_, [&](const auto& kv) { return kv.second.last_used < draws_; });

@@ -61,6 +61,25 @@ class SdlCanvas {
         uint64_t last_used = 0;
     };
 
+    // A turned quad as SDL's triangle rasterizer fills it: per triangle, the texels it writes
+    // (unmodulated) in a surface around the triangle, placed at `origin`.
+    struct TurnedKey {
+        const Texture* texture;
+        int xy[10];  // the five vertices in whole pixels, as SDL truncates them
+        int uv[10];  // their texel coordinates, likewise
+        bool operator==(const TurnedKey&) const = default;
+    };
+    struct TurnedKeyHash {
+        size_t operator()(const TurnedKey& k) const;
+    };
+    struct Turned {
+        std::weak_ptr<Texture> owner;
+        uint64_t version = 0;
+        SdlSurfacePtr triangles[4];
+        SDL_Point origin[4];
+        uint64_t last_used = 0;
+    };
+
     template <typename ToPixels>
     void DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size);
     bool CopyAxisAligned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size);
@@ -69,6 +88,8 @@ class SdlCanvas {
     void BlitDirect(Sized& sized, const SDL_Rect& rect, SDL_Color color);
     bool CoversTarget(const SDL_Rect& rect) const;
     void ClearIfPending();
+    bool DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size);
+    bool MakeTurned(const DrawItem& item, const SDL_Vertex vertices[5], Turned& entry);
     void AddQuad(const DrawItem& item, const SDL_FPoint corners[4], SDL_Texture* texture);
     void Flush();
     SDL_Texture* Upload(const std::shared_ptr<Texture>& texture);
@@ -83,6 +104,7 @@ class SdlCanvas {
     SDL_Color clear_{};
     std::unordered_map<const Texture*, Cached> cache_;
     std::unordered_map<SizedKey, Sized, SizedKeyHash> sized_;
+    std::unordered_map<TurnedKey, Turned, TurnedKeyHash> turned_;
     uint64_t draws_ = 0;
     // Consecutive quads with one texture go out in one batch.
     SDL_Texture* batch_texture_ = nullptr;
