@@ -16,7 +16,7 @@
 #include "ui/ambience/fairy_move.h"
 #include "ui/ambience/flickering_lights.h"
 #include "ui/ambience/random_sprite.h"
-#include "ui/ambience/scale_to_aspect.h"
+#include "ui/ambience/scale_to_screen_shape.h"
 
 using engine::Color;
 using engine::Rect;

@@ -19,7 +19,7 @@
 #include "ui/ambience/random_spread_prop.h"
 #include "ui/ambience/random_sprite.h"
 #include "ui/ambience/randomize_bg.h"
-#include "ui/ambience/scale_to_aspect.h"
+#include "ui/ambience/scale_to_screen_shape.h"
 
 namespace {
 

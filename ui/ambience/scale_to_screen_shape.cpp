@@ -1,4 +1,4 @@
-#include "ui/ambience/scale_to_aspect.h"
+#include "ui/ambience/scale_to_screen_shape.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
