@@ -31,7 +31,6 @@ class SdlCanvas {
     std::shared_ptr<Texture> RenderToTexture(const DrawList& list, Vec2i size);
 
     size_t CachedTextureCount() const { return cache_.size(); }
-    size_t SizedCopyCount() const { return sized_.size(); }
 
   private:
     struct Cached {
