@@ -35,9 +35,10 @@ struct Recording {
 Recording RecordMatch(const fs::path& dir) {
     Recording r;
     const fs::path wav = dir / "match.wav";
-    const std::string command = std::string(TAFL_GAME) + " --autoplay Brandubh --max-game-seconds 90" +
-                                " --audio-out " + wav.string() + " --data-dir " +
-                                (dir / "data").string() + " >" + (dir / "out").string() + " 2>&1";
+    const std::string command = std::string(TAFL_GAME) +
+                                " --autoplay Brandubh --max-game-seconds 90" + " --audio-out " +
+                                wav.string() + " --data-dir " + (dir / "data").string() + " >" +
+                                (dir / "out").string() + " 2>&1";
     const int raw = std::system(command.c_str());
     std::ifstream out_file(dir / "out");
     std::ostringstream text;
@@ -60,7 +61,7 @@ Recording RecordMatch(const fs::path& dir) {
 
 // Loudness in dB of 5 ms windows of one band of the mix.
 class Levels {
-public:
+  public:
     Levels(const engine::AudioClip& clip, float lo_hz, float hi_hz) : rate_(clip.SampleRate()) {
         synth::Biquad high = synth::Biquad::HighPass(lo_hz, 0.7f, rate_);
         synth::Biquad low = synth::Biquad::LowPass(hi_hz, 0.7f, rate_);
@@ -79,10 +80,11 @@ public:
     float Max(double from, double to) const { return Pick(from, to, 1.0); }
     float Median(double from, double to) const { return Pick(from, to, 0.5); }
 
-private:
+  private:
     float Pick(double from, double to, double quantile) const {
         std::vector<float> v;
-        for (auto i = static_cast<size_t>(std::max(0.0, from * 200)); i < db_.size() && i < to * 200; ++i) {
+        for (auto i = static_cast<size_t>(std::max(0.0, from * 200));
+             i < db_.size() && i < to * 200; ++i) {
             v.push_back(db_[i]);
         }
         if (v.empty()) {
@@ -96,20 +98,45 @@ private:
     std::vector<float> db_;
 };
 
+// A capture's drum and murmur go on for a second or so over what follows.
+bool AfterCapture(const Recording& r, double t) {
+    return std::any_of(r.marks.begin(), r.marks.end(), [t](const Mark& c) {
+        return c.what == "capture" && c.seconds <= t && t - c.seconds < 1.5;
+    });
+}
+
+// The stretches between two moves, after the opening horn, that no capture's sound reaches.
+std::vector<std::pair<double, double>> QuietStretches(const Recording& r) {
+    std::vector<std::pair<double, double>> out;
+    for (size_t i = 0; i + 1 < r.marks.size(); ++i) {
+        const double from = r.marks[i].seconds + 0.4;
+        const double to = r.marks[i + 1].seconds + 0.2;
+        if (from > 3 && to - from > 0.8 && !AfterCapture(r, from) && !AfterCapture(r, to)) {
+            out.emplace_back(from, to);
+        }
+    }
+    return out;
+}
+
+size_t QuietGaps(const Recording& r) {
+    return QuietStretches(r).size();
+}
+
 TEST(MatchRecording, StepsAndCapturesAreHeardWhereTheyHappen) {
     const fs::path dir = fs::temp_directory_path() / "tafl_match_recording";
     fs::remove_all(dir);
     fs::create_directories(dir);
     // The computer's play varies from run to run; a match with no capture before its last
-    // second is played again.
+    // second, or with no pause between moves clear of a capture's sound, is played again.
     Recording r;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
         r = RecordMatch(dir);
         ASSERT_TRUE(r.clip);
         const double end = r.clip->Length();
-        if (std::any_of(r.marks.begin(), r.marks.end(), [end](const Mark& m) {
-                return m.what == "capture" && m.seconds + 1.0 <= end;
-            })) {
+        const bool captured = std::any_of(r.marks.begin(), r.marks.end(), [end](const Mark& m) {
+            return m.what == "capture" && m.seconds + 1.0 <= end;
+        });
+        if (captured && QuietGaps(r) >= 1) {
             break;
         }
     }
@@ -120,12 +147,7 @@ TEST(MatchRecording, StepsAndCapturesAreHeardWhereTheyHappen) {
     const Levels boom(*r.clip, 30, 150);
     const Levels voices(*r.clip, 150, 1000);
 
-    // A capture's drum and murmur go on for a second or so over what follows.
-    auto after_capture = [&](double t) {
-        return std::any_of(r.marks.begin(), r.marks.end(), [t](const Mark& c) {
-            return c.what == "capture" && c.seconds <= t && t - c.seconds < 1.5;
-        });
-    };
+    auto after_capture = [&](double t) { return AfterCapture(r, t); };
     // The horn that opens the match sounds for the first two and a half seconds.
     const double horn_end = (r.marks.empty() ? 0 : r.marks.front().seconds) + 2.6;
     int moves = 0;
@@ -176,16 +198,11 @@ TEST(MatchRecording, StepsAndCapturesAreHeardWhereTheyHappen) {
     EXPECT_GE(clear_ends, 2) << r.output;
     EXPECT_GE(captures, 1) << r.output;
     // The menu's music stopped when the match began: between the moves there is silence.
-    int quiet_gaps = 0;
-    for (size_t i = 0; i + 1 < r.marks.size(); ++i) {
-        const double from = r.marks[i].seconds + 0.4;
-        const double to = r.marks[i + 1].seconds + 0.2;
-        if (from > 3 && to - from > 0.8 && !after_capture(from) && !after_capture(to)) {
-            ++quiet_gaps;
-            EXPECT_LT(voices.Median(from, to), -70) << "sound between " << from << " and " << to;
-        }
+    const auto quiet = QuietStretches(r);
+    for (const auto& [from, to] : quiet) {
+        EXPECT_LT(voices.Median(from, to), -70) << "sound between " << from << " and " << to;
     }
-    EXPECT_GE(quiet_gaps, 1);
+    EXPECT_GE(quiet.size(), 1u);
     fs::remove_all(dir);
 }
 
