@@ -5,17 +5,9 @@
 #include "presentation/interaction_manager.h"
 #include "presentation/visuals_manager.h"
 #include "rules/components/board_manager.h"
+#include "rules/move_text.h"
 
 using namespace Tafl;
-
-namespace {
-
-std::string MoveText(const Move& m) {
-    return std::to_string(m.from.x) + "," + std::to_string(m.from.y) + "-" +
-           std::to_string(m.to.x) + "," + std::to_string(m.to.y);
-}
-
-}  // namespace
 
 void AutoPlayer::Update() {
     GameManager* gm = GameManager::instance.Get();
@@ -61,11 +53,7 @@ void AutoPlayer::StartSearch() {
         ai_->Seed(seed);
     }
     auto copy = std::make_shared<Tiles>(AI::CopyTiles(bm.GetTiles()));
-    auto rules = std::make_shared<BoardRules>();
-    rules->board = std::make_shared<Board>(
-        Board{bm.board->name, bm.Width(), bm.Height(), {}, bm.board->rules});
-    rules->history_t0 = bm.history_t0;
-    rules->history_t1 = bm.history_t1;
+    auto rules = bm.SearchSnapshot();
     ai_->UseRules(*rules);
     searching_ = true;
     const int team = gm.current_team;

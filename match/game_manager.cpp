@@ -343,14 +343,7 @@ bool GameManager::AllowInteraction() const {
 // main thread may leave the match and install another board while it runs.
 void GameManager::RunAI() {
     auto copy = std::make_shared<Tiles>(AI::CopyTiles(board->GetTiles()));
-    auto rules = std::make_shared<BoardRules>();
-    rules->board = std::make_shared<Board>();
-    rules->board->name = board->board->name;
-    rules->board->width = board->Width();
-    rules->board->height = board->Height();
-    rules->board->rules = board->board->rules;
-    rules->history_t0 = board->history_t0;
-    rules->history_t1 = board->history_t1;
+    auto rules = board->SearchSnapshot();
     ai->UseRules(*rules);
     const std::shared_ptr<AI> searcher = ai;
     awaiting_search_ = true;

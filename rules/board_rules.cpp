@@ -35,3 +35,12 @@ void BoardRules::DefaultBoard(int width, int height, const std::string& theme) {
         }
     }
 }
+
+std::shared_ptr<BoardRules> BoardRules::SearchSnapshot() const {
+    auto snapshot = std::make_shared<BoardRules>();
+    snapshot->board =
+        std::make_shared<Board>(Board{board->name, board->width, board->height, {}, board->rules});
+    snapshot->history_t0 = history_t0;
+    snapshot->history_t1 = history_t1;
+    return snapshot;
+}

@@ -46,6 +46,10 @@ class BoardRules {
     std::array<int, 2> GetDimensions() const { return {board->width, board->height}; }
     void SetRules(const Tafl::Rules& rules) { board->rules = rules; }
     void DefaultBoard(int width, int height, const std::string& theme);
+    // What a search on a copy of the tiles reads besides them: the board's name, size and
+    // rules (no tiles) and both histories, detached from this object so the live board may
+    // change meanwhile.
+    std::shared_ptr<BoardRules> SearchSnapshot() const;
 
     // Movement.
     bool ValidateMove(Tafl::Vector2 from, Tafl::Vector2 to) const;

@@ -5,7 +5,7 @@
 #include "ai/ai.h"
 #include "app/tafl_board/board_io.h"
 #include "app/tafl_board/commands.h"
-#include "app/tafl_board/move_text.h"
+#include "rules/move_text.h"
 
 using namespace Tafl;
 

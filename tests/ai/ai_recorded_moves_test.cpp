@@ -9,6 +9,7 @@
 
 #include "ai/ai.h"
 #include "boards/serialize.h"
+#include "rules/move_text.h"
 #include "rules/rules_match.h"
 
 using namespace Tafl;
@@ -29,11 +30,6 @@ struct Case {
     float difficulty;
     Answer expected;
 };
-
-std::string MoveText(const Move& m) {
-    return std::to_string(m.from.x) + "," + std::to_string(m.from.y) + "-" +
-           std::to_string(m.to.x) + "," + std::to_string(m.to.y);
-}
 
 uint64_t Mix(uint64_t hash, uint64_t value) {
     // FNV-1a over the 8 bytes of value.
@@ -106,10 +102,10 @@ TEST(AiRecordedMoves, EveryPositionKeepsItsAnswer) {
     for (const Case& c : kCases) {
         const Answer got = Search(c);
         const Answer& want = c.expected;
-        const bool same = got.best == want.best && got.moves_evaled == want.moves_evaled &&
-                          std::bit_cast<uint32_t>(got.best_rating) ==
-                              std::bit_cast<uint32_t>(want.best_rating) &&
-                          got.ratings_hash == want.ratings_hash;
+        const bool same =
+            got.best == want.best && got.moves_evaled == want.moves_evaled &&
+            std::bit_cast<uint32_t>(got.best_rating) == std::bit_cast<uint32_t>(want.best_rating) &&
+            got.ratings_hash == want.ratings_hash;
         EXPECT_TRUE(same) << "recorded: " << Row(c, want) << "\n     got: " << Row(c, got);
     }
 }

@@ -1,4 +1,4 @@
-#include "app/tafl_board/move_text.h"
+#include "rules/move_text.h"
 
 #include <charconv>
 #include <stdexcept>
