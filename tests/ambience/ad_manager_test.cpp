@@ -9,6 +9,7 @@
 
 #include "engine/platform/headless/headless_driver.h"
 #include "ui/ad_manager.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(AdvertsShipped, TheShippedServiceHasNoAdvertSoShowAdFinishesAtOnce) {
 }
 
 TEST(AdvertsShipped, TheGameIdIsAStoredSetting) {
-    const auto dir = std::filesystem::temp_directory_path() / "tafl_ad_game_id";
+    const auto dir = tafl_test::ScratchDir("tafl_ad_game_id");
     std::filesystem::remove_all(dir);
     engine::HeadlessDriver driver;
     driver.GetEngine().OpenSettings(dir.string());

@@ -12,6 +12,7 @@
 #include "rules/components/board_manager.h"
 #include "scene/game_scene.h"
 #include "tests/support/diagram_board.h"
+#include "tests/support/scratch_dir.h"
 
 // The whole game scene on the headless backend, driven like a player: taps at the screen
 // positions of squares.
@@ -20,8 +21,7 @@ class MatchHarness {
     explicit MatchHarness(GameSceneOptions options = {}, bool played_before = true)
         : driver_({1080, 1920}, 1.0 / 60.0, std::string(TAFL_SOURCE_DIR) + "/assets") {
         if (options.data_folder.empty()) {
-            dir_ = std::filesystem::temp_directory_path() /
-                   ("tafl_match_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+            dir_ = tafl_test::ScratchDir("tafl_match");
             std::filesystem::remove_all(dir_);
             std::filesystem::create_directories(dir_);
             options.data_folder = dir_.string();

@@ -16,6 +16,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "scene/sounds/synth.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -123,7 +124,7 @@ size_t QuietGaps(const Recording& r) {
 }
 
 TEST(MatchRecording, StepsAndCapturesAreHeardWhereTheyHappen) {
-    const fs::path dir = fs::temp_directory_path() / "tafl_match_recording";
+    const fs::path dir = tafl_test::ScratchDir("tafl_match_recording");
     fs::remove_all(dir);
     fs::create_directories(dir);
     // The computer's play varies from run to run; a match with no capture before its last

@@ -10,6 +10,7 @@
 #include "engine/platform/headless/headless_driver.h"
 #include "scene/game_scene.h"
 #include "scene/sounds/game_sounds.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/sound_manager.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ double Rms(const std::vector<float>& v) {
 class SoundScene : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / "tafl_sound_scene";
+        dir_ = tafl_test::ScratchDir("tafl_sound_scene");
         fs::remove_all(dir_);
         engine::Engine& engine = driver_.GetEngine();
         engine.OpenSettings(dir_.string());
