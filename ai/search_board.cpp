@@ -41,9 +41,9 @@ void SearchBoard::Build(const Tiles& tiles, int width, int height, const Rules& 
             const int c = Cell(x, y);
             cells_[size_t(c)] = kEmpty;
             if (tile.obj != nullptr) {
-                fixtures_[size_t(c)] = uint8_t(kHasObject |
-                                               (tile.obj->can_capture ? kObjectCaptures : 0) |
-                                               (tile.obj->type == kExit ? kIsExit : 0));
+                fixtures_[size_t(c)] =
+                    uint8_t(kHasObject | (tile.obj->can_capture ? kObjectCaptures : 0) |
+                            (tile.obj->type == kExit ? kIsExit : 0));
             }
             if (tile.piece == nullptr)
                 continue;

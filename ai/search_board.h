@@ -73,8 +73,8 @@ class SearchBoard {
         int32_t team = 0;
         bool can_capture = false;
         Kind kind = kOtherPiece;
-        int32_t value = 0;         // a Swede's whole-number contribution to the rating
-        int32_t king_value = 0;    // a King's, while he has not escaped
+        int32_t value = 0;       // a Swede's whole-number contribution to the rating
+        int32_t king_value = 0;  // a King's, while he has not escaped
         int32_t escaped_value = 0;
         const Tafl::Piece* source = nullptr;
     };
@@ -97,7 +97,7 @@ class SearchBoard {
     std::array<int, 4> dir_{};  // left, up, right, down as cell offsets
     std::vector<uint16_t> cells_;
     std::vector<uint8_t> fixtures_;
-    std::vector<PieceInfo> pieces_;  // [0] stands for "no piece"
+    std::vector<PieceInfo> pieces_;     // [0] stands for "no piece"
     std::vector<uint16_t> piece_cell_;  // where each piece stands, 0 once taken
     std::vector<uint16_t> kings_;
     // With whole-number contributions the rating is an exact sum in any order, so it is kept

@@ -150,7 +150,8 @@ void BM_GetMove(benchmark::State& state, const std::string& file) {
         benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
     state.counters["nodes_per_search"] =
         benchmark::Counter(static_cast<double>(nodes) / static_cast<double>(state.iterations()));
-    state.counters["allocs_per_node"] = benchmark::Counter(allocations / static_cast<double>(nodes));
+    state.counters["allocs_per_node"] =
+        benchmark::Counter(allocations / static_cast<double>(nodes));
     state.counters["allocs_per_search"] =
         benchmark::Counter(allocations / static_cast<double>(state.iterations()));
 }

@@ -21,9 +21,8 @@ void StartupToFirstMenuFrame(benchmark::State& state) {
         std::filesystem::temp_directory_path() / "tafl_startup_bench";
     std::filesystem::create_directories(data);
     for (auto _ : state) {
-        auto driver = std::make_unique<engine::HeadlessDriver>(engine::Vec2i{1080, 1920},
-                                                               1.0 / 60.0,
-                                                               TAFL_SOURCE_DIR "/assets");
+        auto driver = std::make_unique<engine::HeadlessDriver>(
+            engine::Vec2i{1080, 1920}, 1.0 / 60.0, TAFL_SOURCE_DIR "/assets");
         engine::Engine& engine = driver->GetEngine();
         engine.OpenSettings(data.string());
         engine.GetSettings()->SetString("played_before", "true");

@@ -83,10 +83,10 @@ class Client {
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     asio::ip::tcp::socket socket;
-    std::unique_ptr<ClientInfo> info_;            // I/O thread only
-    Link link_ = Link::Idle;                      // I/O thread only
-    std::deque<std::vector<uint8_t>> outbox_;     // I/O thread only; front is being written
-    bool writing_ = false;                        // I/O thread only
-    bool closed_ = false;                         // main thread only
+    std::unique_ptr<ClientInfo> info_;         // I/O thread only
+    Link link_ = Link::Idle;                   // I/O thread only
+    std::deque<std::vector<uint8_t>> outbox_;  // I/O thread only; front is being written
+    bool writing_ = false;                     // I/O thread only
+    bool closed_ = false;                      // main thread only
     std::thread thread_;
 };

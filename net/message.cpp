@@ -22,7 +22,7 @@ json ParseFlatObject(std::string_view text, const char* record) {
     try {
         parsed = json::parse(text, [](int depth, json::parse_event_t event, json&) {
             if (depth >= 1 && (event == json::parse_event_t::object_start ||
-                              event == json::parse_event_t::array_start)) {
+                               event == json::parse_event_t::array_start)) {
                 throw DecodeError("nested value");
             }
             return true;

@@ -186,8 +186,7 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
             const auto length = static_cast<uint16_t>(*prefix_first << 8 | bytes[pos++]);
             prefix_first.reset();
             if (length == 0 || length > FrameLimits::kMaxHeaderLength) {
-                throw DecodeError("header length " + std::to_string(length) +
-                                  " outside 1.." +
+                throw DecodeError("header length " + std::to_string(length) + " outside 1.." +
                                   std::to_string(FrameLimits::kMaxHeaderLength));
             }
             header_len = length;
@@ -202,8 +201,7 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
                 text = AsText(bytes.subspan(pos, header_len));
                 pos += header_len;
             } else {
-                const size_t take =
-                    std::min(header_len - header_buffer.size(), bytes.size() - pos);
+                const size_t take = std::min(header_len - header_buffer.size(), bytes.size() - pos);
                 header_buffer.insert(header_buffer.end(), bytes.begin() + long(pos),
                                      bytes.begin() + long(pos + take));
                 pos += take;
@@ -216,8 +214,7 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
             if (parsed.content_length <= 0 ||
                 size_t(parsed.content_length) > FrameLimits::kMaxContentLength) {
                 throw DecodeError("content length " + std::to_string(parsed.content_length) +
-                                  " outside 1.." +
-                                  std::to_string(FrameLimits::kMaxContentLength));
+                                  " outside 1.." + std::to_string(FrameLimits::kMaxContentLength));
             }
             header = parsed;
         }

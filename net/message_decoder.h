@@ -24,7 +24,7 @@ class MessageDecoder {
   private:
     void ClearBuffers();
 
-    uint16_t header_len = 0;  // 0 while the prefix has not been read
+    uint16_t header_len = 0;              // 0 while the prefix has not been read
     std::optional<uint8_t> prefix_first;  // the prefix's first byte, when a chunk ended after it
     std::vector<uint8_t> header_buffer;
     std::vector<uint8_t> content_buffer;

@@ -31,8 +31,9 @@ Tafl::Point ReadPoint(const json& move, const char* key) {
 
 std::string ToJson(const Tafl::Move& move) {
     return "{\"from\":{\"x\":" + std::to_string(move.from.x) +
-           ",\"y\":" + std::to_string(move.from.y) + "},\"to\":{\"x\":" +
-           std::to_string(move.to.x) + ",\"y\":" + std::to_string(move.to.y) + "}}";
+           ",\"y\":" + std::to_string(move.from.y) +
+           "},\"to\":{\"x\":" + std::to_string(move.to.x) + ",\"y\":" + std::to_string(move.to.y) +
+           "}}";
 }
 
 Tafl::Move MoveFromJson(std::string_view text) {

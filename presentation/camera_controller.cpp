@@ -14,18 +14,21 @@ using engine::Vec2;
 using engine::Vec3;
 
 void CameraController::Start() {
-    if (!main_cam) main_cam = engine::Camera::Main();
+    if (!main_cam)
+        main_cam = engine::Camera::Main();
 }
 
 float CameraController::CalcCamSize(float width, float height) const {
     const engine::Vec2i screen = engine::Screen::Size();
-    if (screen.x <= 0 || screen.y <= 0) return height / 2;
+    if (screen.x <= 0 || screen.y <= 0)
+        return height / 2;
     const float by_width = width * static_cast<float>(screen.y) / static_cast<float>(screen.x) / 2;
     return std::max(by_width, height / 2);
 }
 
 void CameraController::Activate() {
-    if (!BoardManager::instance || !BoardManager::instance->board || !main_cam) return;
+    if (!BoardManager::instance || !BoardManager::instance->board || !main_cam)
+        return;
     const auto [w, h] = BoardManager::instance->GetDimensions();
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);
@@ -42,7 +45,8 @@ void CameraController::Activate() {
 }
 
 Vec3 CameraController::AdjustTargetToBounds(Vec3 target) const {
-    if (bounds.Contains(target.xy())) return target;
+    if (bounds.Contains(target.xy()))
+        return target;
     target.x = std::clamp(target.x, bounds.x, bounds.x + bounds.w);
     target.y = std::clamp(target.y, bounds.y, bounds.y + bounds.h);
     return target;
@@ -57,11 +61,13 @@ void CameraController::CenterCameraOn(Vec2 point) {
 void CameraController::CenterImmediate(Vec2 point) {
     const float depth = main_cam ? main_cam->GetTransform().Position().z : kDepth;
     target_pos = AdjustTargetToBounds({point.x + 0.5f, point.y + 0.5f, depth});
-    if (main_cam) main_cam->GetTransform().SetPosition(target_pos);
+    if (main_cam)
+        main_cam->GetTransform().SetPosition(target_pos);
 }
 
 void CameraController::FixedUpdate() {
-    if (!has_target || !main_cam) return;
+    if (!has_target || !main_cam)
+        return;
     engine::Transform& t = main_cam->GetTransform();
     const Vec3 d = target_pos - t.Position();
     const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -76,14 +82,17 @@ void CameraController::FixedUpdate() {
 
 void CameraController::zoom(float increment) {
     engine::Camera* cam = engine::Camera::Main();
-    if (cam == nullptr) return;
+    if (cam == nullptr)
+        return;
     cam->orthographic_size = std::clamp(cam->orthographic_size - increment, zoom_min, zoom_max);
 }
 
 void CameraController::LateUpdate() {
-    if (!active) return;
+    if (!active)
+        return;
     engine::Camera* cam = engine::Camera::Main();
-    if (cam == nullptr) return;
+    if (cam == nullptr)
+        return;
     engine::Transform& t = cam->GetTransform();
 
     // A press that a screen control took is not a board gesture.

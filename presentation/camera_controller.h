@@ -14,7 +14,7 @@ class Camera;
 // is half the visible height. Gestures run in LateUpdate, after the board's pointer input, so
 // that input sees the previous frame's is_dragging / is_zooming.
 class CameraController : public engine::Singleton<CameraController> {
-public:
+  public:
     engine::Ref<engine::Camera> main_cam;  // set in the scene
     engine::Rect bounds;
     bool active = false;
@@ -47,12 +47,12 @@ public:
     // `target` with x and y clamped to `bounds` when it lies outside them.
     engine::Vec3 AdjustTargetToBounds(engine::Vec3 target) const;
 
-protected:
+  protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
     void FixedUpdate() override;
     void LateUpdate() override;
 
-private:
+  private:
     void zoom(float increment);
 };

@@ -21,7 +21,7 @@ class VisualsManager;
 // The three containers must exist. Templates are read from
 // template_folder + "Tiles/" + theme, + "Pieces/" + piece type, + "Objects/" + fixture type.
 class Creator : public engine::Singleton<Creator> {
-public:
+  public:
     // Set in the scene.
     std::shared_ptr<engine::Sprite> border;
     std::shared_ptr<engine::Sprite> corner;
@@ -42,7 +42,7 @@ public:
     void CreateBorders();
     void RemoveBorder();
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override;
     void Start() override;

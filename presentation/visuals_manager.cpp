@@ -16,7 +16,8 @@ namespace {
 
 // The child of `container` whose position, truncated toward zero, is (x, y).
 engine::GameObject* FindOnSquare(const engine::Ref<engine::GameObject>& container, int x, int y) {
-    if (!container) return nullptr;
+    if (!container)
+        return nullptr;
     for (engine::Transform* child : container->GetTransform().Children()) {
         const engine::Vec3 p = child->Position();
         if (static_cast<int>(p.x) == x && static_cast<int>(p.y) == y) {
@@ -29,8 +30,10 @@ engine::GameObject* FindOnSquare(const engine::Ref<engine::GameObject>& containe
 // The fixture behaviour on a fixture visual's own object.
 IObjectInterface* FixtureBehaviour(const engine::GameObject& obj) {
     for (const auto& c : obj.Components()) {
-        if (!c->IsAlive()) continue;
-        if (auto* behaviour = dynamic_cast<IObjectInterface*>(c.get())) return behaviour;
+        if (!c->IsAlive())
+            continue;
+        if (auto* behaviour = dynamic_cast<IObjectInterface*>(c.get()))
+            return behaviour;
     }
     return nullptr;
 }
@@ -40,7 +43,8 @@ engine::SpriteRenderer* RendererOf(engine::Transform* t) {
 }
 
 void PlayParticles(engine::GameObject& obj) {
-    if (auto* ps = obj.GetComponentInChildren<engine::ParticleSystem>()) ps->Play();
+    if (auto* ps = obj.GetComponentInChildren<engine::ParticleSystem>())
+        ps->Play();
 }
 
 }  // namespace
@@ -66,7 +70,8 @@ engine::GameObject* VisualsManager::GetTile(int x, int y) const {
 
 std::vector<engine::GameObject*> VisualsManager::GetAllPieces() const {
     std::vector<engine::GameObject*> out;
-    if (!pieces) return out;
+    if (!pieces)
+        return out;
     for (engine::Transform* child : pieces->GetTransform().Children()) {
         out.push_back(&child->GetGameObject());
     }
@@ -74,15 +79,21 @@ std::vector<engine::GameObject*> VisualsManager::GetAllPieces() const {
 }
 
 void VisualsManager::SetTeamColors() {
-    if (!board) board = BoardManager::instance;
-    if (!gm) gm = GameManager::instance;
-    if (!board || !gm) return;
+    if (!board)
+        board = BoardManager::instance;
+    if (!gm)
+        gm = GameManager::instance;
+    if (!board || !gm)
+        return;
     for (engine::GameObject* visual : GetAllPieces()) {
         const engine::Vec3 p = visual->GetTransform().Position();
-        const Tafl::PiecePtr piece = board->GetPieceAt(static_cast<int>(p.x), static_cast<int>(p.y));
+        const Tafl::PiecePtr piece =
+            board->GetPieceAt(static_cast<int>(p.x), static_cast<int>(p.y));
         auto* renderer = visual->GetComponentInChildren<engine::SpriteRenderer>();
-        if (!piece || !renderer) continue;
-        if (piece->team < 0 || piece->team >= static_cast<int>(gm->team_colors.size())) continue;
+        if (!piece || !renderer)
+            continue;
+        if (piece->team < 0 || piece->team >= static_cast<int>(gm->team_colors.size()))
+            continue;
         // GetMaterial gives the renderer a material of its own, so pieces never share colours.
         renderer->GetMaterial().SetColor("_TeamColor",
                                          gm->team_colors[static_cast<size_t>(piece->team)]);
@@ -90,9 +101,11 @@ void VisualsManager::SetTeamColors() {
 }
 
 void VisualsManager::SetupPools() {
-    if (!board) board = BoardManager::instance;
+    if (!board)
+        board = BoardManager::instance;
     engine::Scene& scene = GetScene();
-    if (marker_parent) scene.DestroyImmediate(*marker_parent);
+    if (marker_parent)
+        scene.DestroyImmediate(*marker_parent);
     step_pool.clear();
 
     engine::GameObject& container = scene.CreateObject("Markers");
@@ -114,7 +127,8 @@ void VisualsManager::Setup() {
 }
 
 void VisualsManager::HighlightPaths(int x, int y) {
-    if (!board) board = BoardManager::instance;
+    if (!board)
+        board = BoardManager::instance;
     const Tafl::PiecePtr piece = board->GetPieceAt(x, y);
     size_t n = 0;
     for (size_t d = 0; d < 4; ++d) {
@@ -126,12 +140,15 @@ void VisualsManager::HighlightPaths(int x, int y) {
                 IObjectInterface* behaviour = FixtureBehaviour(*fixture);
                 // A fixture the piece may not stop on is passed over; the squares behind it
                 // are still reachable.
-                if (behaviour && piece && !behaviour->Walkable(*piece)) continue;
+                if (behaviour && piece && !behaviour->Walkable(*piece))
+                    continue;
             }
-            if (n >= step_pool.size()) return;
+            if (n >= step_pool.size())
+                return;
             engine::GameObject* marker = step_pool[n].Get();
             ++n;
-            if (!marker) continue;
+            if (!marker)
+                continue;
             marker->GetTransform().SetPosition(
                 {static_cast<float>(sx) + 0.5f, static_cast<float>(sy) + 0.5f, 0});
             marker->SetActive(true);
@@ -141,18 +158,22 @@ void VisualsManager::HighlightPaths(int x, int y) {
 
 void VisualsManager::HidePaths() {
     for (const auto& marker : step_pool) {
-        if (marker) marker->SetActive(false);
+        if (marker)
+            marker->SetActive(false);
     }
 }
 
 void VisualsManager::HighlightTeam(int team) {
-    if (!board) board = BoardManager::instance;
-    if (!square_highlight) return;
+    if (!board)
+        board = BoardManager::instance;
+    if (!square_highlight)
+        return;
     const auto [w, h] = board->GetDimensions();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const Tafl::PiecePtr piece = board->GetPieceAt(x, y);
-            if (!piece || piece->team != team) continue;
+            if (!piece || piece->team != team)
+                continue;
             GetScene().Instantiate(*square_highlight,
                                    {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0},
                                    marker_parent.Get());
@@ -162,7 +183,8 @@ void VisualsManager::HighlightTeam(int team) {
 
 void VisualsManager::RunAnimation(int x, int y, const std::string& anim) {
     engine::GameObject* piece = GetPiece(x, y);
-    if (!piece) return;
+    if (!piece)
+        return;
     if (auto* animator = piece->GetComponentInChildren<engine::Animator>()) {
         animator->SetTrigger(anim);
     }
@@ -175,7 +197,8 @@ engine::Routine VisualsManager::PlacePiece(int x, int y) {
         engine::GameObject& puff = GetScene().Instantiate(
             *dust, {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.3f, 0});
         PlayParticles(puff);
-        if (sm) sm->PlayStep();
+        if (sm)
+            sm->PlayStep();
         DestroyParticleSystem(puff);
     } else if (sm) {
         sm->PlayStep();
@@ -183,14 +206,17 @@ engine::Routine VisualsManager::PlacePiece(int x, int y) {
 }
 
 engine::Routine VisualsManager::DestroyPiece(engine::Ref<engine::GameObject> obj) {
-    if (!obj) co_return;
+    if (!obj)
+        co_return;
     engine::Scene& scene = GetScene();
     // Remembered: the visual may be gone (the board removed) by the time the cloud comes.
     const engine::Vec3 centre = obj->GetTransform().Position() + engine::Vec3{0.5f, 0.5f, 0};
 
     engine::Ref<engine::GameObject> flash;
-    if (destroy_effect) flash = scene.Instantiate(*destroy_effect, centre);
-    if (sm) sm->PlayCapture();
+    if (destroy_effect)
+        flash = scene.Instantiate(*destroy_effect, centre);
+    if (sm)
+        sm->PlayCapture();
     co_await engine::Wait(kCaptureDelay);
 
     engine::Ref<engine::GameObject> cloud;
@@ -199,11 +225,14 @@ engine::Routine VisualsManager::DestroyPiece(engine::Ref<engine::GameObject> obj
         PlayParticles(c);
         cloud = c;
     }
-    if (obj) scene.DestroyImmediate(*obj);
+    if (obj)
+        scene.DestroyImmediate(*obj);
     co_await engine::Wait(kDustCloudTime);
 
-    if (flash) scene.Destroy(*flash);
-    if (cloud) scene.Destroy(*cloud);
+    if (flash)
+        scene.Destroy(*flash);
+    if (cloud)
+        scene.Destroy(*cloud);
 }
 
 void VisualsManager::DestroyParticleSystem(engine::GameObject& particle) {
@@ -213,10 +242,12 @@ void VisualsManager::DestroyParticleSystem(engine::GameObject& particle) {
 engine::Routine VisualsManager::ParticleCleanup(engine::Ref<engine::GameObject> particle) {
     while (particle) {
         auto* ps = particle->GetComponentInChildren<engine::ParticleSystem>();
-        if (!ps || !ps->IsPlaying()) break;
+        if (!ps || !ps->IsPlaying())
+            break;
         co_await engine::Wait(1.0);
     }
-    if (particle) GetScene().Destroy(*particle);
+    if (particle)
+        GetScene().Destroy(*particle);
 }
 
 void VisualsManager::ChangePieceSortOrder(engine::GameObject& piece, int y_pos) {
@@ -224,15 +255,20 @@ void VisualsManager::ChangePieceSortOrder(engine::GameObject& piece, int y_pos) 
     engine::Transform* a = root.ChildCount() > 0 ? root.GetChild(0) : nullptr;
     engine::Transform* b = a && a->ChildCount() > 0 ? a->GetChild(0) : nullptr;
     engine::Transform* c = root.ChildCount() > 1 ? root.GetChild(1) : nullptr;
-    if (auto* r = RendererOf(a)) r->sorting_order = -y_pos;
-    if (auto* r = RendererOf(b)) r->sorting_order = -y_pos - 1;
-    if (auto* r = RendererOf(c)) r->sorting_order = -y_pos - 2;
+    if (auto* r = RendererOf(a))
+        r->sorting_order = -y_pos;
+    if (auto* r = RendererOf(b))
+        r->sorting_order = -y_pos - 1;
+    if (auto* r = RendererOf(c))
+        r->sorting_order = -y_pos - 2;
 }
 
 void VisualsManager::AnimationAlert(const std::string& message) {
     if (message == "dice_finished") {
-        if (!ui) ui = UIManager::instance;
-        if (ui) ui->SetDiceResult();
+        if (!ui)
+            ui = UIManager::instance;
+        if (ui)
+            ui->SetDiceResult();
         return;
     }
     engine::Log::Write(message + " not a known message");

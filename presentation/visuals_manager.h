@@ -21,7 +21,7 @@ class SoundManager;
 // own first child B has one too, and a second child C with one; an Animator below the root
 // knows the triggers "Pickup" and "Drop".
 class VisualsManager : public engine::Singleton<VisualsManager> {
-public:
+  public:
     // Set in the scene.
     engine::Ref<engine::GameObject> pieces;   // container "Pieces"
     engine::Ref<engine::GameObject> tiles;    // container "Tiles"
@@ -67,7 +67,7 @@ public:
     static constexpr float kCaptureDelay = 0.75f;
     static constexpr float kDustCloudTime = 1.0f;
 
-protected:
+  protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
 };

@@ -15,8 +15,8 @@
 #include "presentation/visuals_manager.h"
 #include "rules/components/square_behaviours.h"
 #include "scene/art/art_components.h"
-#include "scene/art/floor_art.h"
 #include "scene/art/board_art.h"
+#include "scene/art/floor_art.h"
 #include "scene/layers.h"
 #include "ui/ambience/random_spread_prop.h"
 #include "ui/ambience/randomize_bg.h"
@@ -62,19 +62,30 @@ std::shared_ptr<const AnimatorController> PieceAnimations() {
     pickup->name = "Pickup";
     pickup->length = 0.14f;
     pickup->tracks = {
-        Track("Body", P::Position, {AnimationKey::Vector(0, kBodyRest), AnimationKey::Vector(0.14f, kBodyLifted)}),
-        Track("Body", P::Scale, {AnimationKey::Vector(0, {1, 1, 1}), AnimationKey::Vector(0.14f, {1.1f, 1.1f, 1})}),
-        Track("Shadow", P::Scale, {AnimationKey::Vector(0, {1, 1, 1}), AnimationKey::Vector(0.14f, {0.9f, 0.9f, 1})}),
-        Track("Shadow", P::Color, {AnimationKey::Tint(0, Color::White()), AnimationKey::Tint(0.14f, {1, 1, 1, 0.65f})}),
+        Track("Body", P::Position,
+              {AnimationKey::Vector(0, kBodyRest), AnimationKey::Vector(0.14f, kBodyLifted)}),
+        Track("Body", P::Scale,
+              {AnimationKey::Vector(0, {1, 1, 1}), AnimationKey::Vector(0.14f, {1.1f, 1.1f, 1})}),
+        Track("Shadow", P::Scale,
+              {AnimationKey::Vector(0, {1, 1, 1}), AnimationKey::Vector(0.14f, {0.9f, 0.9f, 1})}),
+        Track("Shadow", P::Color,
+              {AnimationKey::Tint(0, Color::White()), AnimationKey::Tint(0.14f, {1, 1, 1, 0.65f})}),
     };
     auto drop = std::make_shared<AnimationClip>();
     drop->name = "Drop";
     drop->length = 0.2f;
     drop->tracks = {
-        Track("Body", P::Position, {AnimationKey::Vector(0, kBodyLifted), AnimationKey::Vector(0.12f, {0.5f, 0.48f, 0}), AnimationKey::Vector(0.2f, kBodyRest)}),
-        Track("Body", P::Scale, {AnimationKey::Vector(0, {1.1f, 1.1f, 1}), AnimationKey::Vector(0.12f, {0.97f, 0.97f, 1}), AnimationKey::Vector(0.2f, {1, 1, 1})}),
-        Track("Shadow", P::Scale, {AnimationKey::Vector(0, {0.9f, 0.9f, 1}), AnimationKey::Vector(0.12f, {1, 1, 1})}),
-        Track("Shadow", P::Color, {AnimationKey::Tint(0, {1, 1, 1, 0.65f}), AnimationKey::Tint(0.12f, Color::White())}),
+        Track("Body", P::Position,
+              {AnimationKey::Vector(0, kBodyLifted), AnimationKey::Vector(0.12f, {0.5f, 0.48f, 0}),
+               AnimationKey::Vector(0.2f, kBodyRest)}),
+        Track("Body", P::Scale,
+              {AnimationKey::Vector(0, {1.1f, 1.1f, 1}),
+               AnimationKey::Vector(0.12f, {0.97f, 0.97f, 1}),
+               AnimationKey::Vector(0.2f, {1, 1, 1})}),
+        Track("Shadow", P::Scale,
+              {AnimationKey::Vector(0, {0.9f, 0.9f, 1}), AnimationKey::Vector(0.12f, {1, 1, 1})}),
+        Track("Shadow", P::Color,
+              {AnimationKey::Tint(0, {1, 1, 1, 0.65f}), AnimationKey::Tint(0.12f, Color::White())}),
     };
     auto controller = std::make_shared<AnimatorController>();
     controller->AddClip(pickup);
@@ -92,15 +103,16 @@ std::shared_ptr<const AnimatorController> OneClip(std::shared_ptr<AnimationClip>
 
 void RegisterTiles(engine::Resources& res, const BoardArt& art) {
     for (const auto& [theme, looks] : art.tiles) {
-        res.RegisterTemplate(kTemplateFolder + "Tiles/" + theme, [looks = looks, theme = theme](Scene& s) -> GameObject& {
-            GameObject& tile = s.CreateObject(theme);
-            AddSprite(tile, looks.front(), "Tiles");
-            auto& hit = tile.AddComponent<engine::BoxCollider2D>();
-            hit.offset = {0.5f, 0.5f};
-            hit.layer = SceneLayers::kTile;
-            tile.AddComponent<TileLook>().looks = looks;
-            return tile;
-        });
+        res.RegisterTemplate(kTemplateFolder + "Tiles/" + theme,
+                             [looks = looks, theme = theme](Scene& s) -> GameObject& {
+                                 GameObject& tile = s.CreateObject(theme);
+                                 AddSprite(tile, looks.front(), "Tiles");
+                                 auto& hit = tile.AddComponent<engine::BoxCollider2D>();
+                                 hit.offset = {0.5f, 0.5f};
+                                 hit.layer = SceneLayers::kTile;
+                                 tile.AddComponent<TileLook>().looks = looks;
+                                 return tile;
+                             });
     }
 }
 
@@ -114,23 +126,23 @@ void RegisterPieces(engine::Resources& res, const BoardArt& art) {
                      std::shared_ptr<engine::Sprite> side) {
         res.RegisterTemplate(kTemplateFolder + "Pieces/" + type,
                              [=, shadow = art.piece_shadow](Scene& s) -> GameObject& {
-            GameObject& root = s.CreateObject(type);
-            GameObject& body = s.CreateObject("Body", &root);
-            body.GetTransform().SetLocalPosition(kBodyRest);
-            AddSprite(body, top, "Pieces").SetSharedMaterial(material);
-            GameObject& rim = s.CreateObject("Side", &body);
-            rim.GetTransform().SetLocalPosition({0, -0.065f, 0});
-            AddSprite(rim, side, "Pieces", -1);
-            GameObject& shade = s.CreateObject("Shadow", &root);
-            shade.GetTransform().SetLocalPosition(kShadowRest);
-            AddSprite(shade, shadow, "Pieces", -2);
-            GameObject& hit = s.CreateObject("Hit", &root);
-            auto& box = hit.AddComponent<engine::BoxCollider2D>();
-            box.offset = {0.5f, 0.5f};
-            box.layer = SceneLayers::kPiece;
-            root.AddComponent<engine::Animator>().controller = animations;
-            return root;
-        });
+                                 GameObject& root = s.CreateObject(type);
+                                 GameObject& body = s.CreateObject("Body", &root);
+                                 body.GetTransform().SetLocalPosition(kBodyRest);
+                                 AddSprite(body, top, "Pieces").SetSharedMaterial(material);
+                                 GameObject& rim = s.CreateObject("Side", &body);
+                                 rim.GetTransform().SetLocalPosition({0, -0.065f, 0});
+                                 AddSprite(rim, side, "Pieces", -1);
+                                 GameObject& shade = s.CreateObject("Shadow", &root);
+                                 shade.GetTransform().SetLocalPosition(kShadowRest);
+                                 AddSprite(shade, shadow, "Pieces", -2);
+                                 GameObject& hit = s.CreateObject("Hit", &root);
+                                 auto& box = hit.AddComponent<engine::BoxCollider2D>();
+                                 box.offset = {0.5f, 0.5f};
+                                 box.layer = SceneLayers::kPiece;
+                                 root.AddComponent<engine::Animator>().controller = animations;
+                                 return root;
+                             });
     };
     piece("Swede", art.piece_top, art.piece_side);
     piece("King", art.king_top, art.king_side);
@@ -143,7 +155,10 @@ void RegisterEffects(engine::Resources& res, const BoardArt& art) {
     pulse->name = "Pulse";
     pulse->length = 1.2f;
     pulse->loop = true;
-    pulse->tracks = {Track("", P::Scale, {AnimationKey::Vector(0, {0.85f, 0.85f, 1}), AnimationKey::Vector(0.6f, {1.05f, 1.05f, 1}), AnimationKey::Vector(1.2f, {0.85f, 0.85f, 1})})};
+    pulse->tracks = {Track(
+        "", P::Scale,
+        {AnimationKey::Vector(0, {0.85f, 0.85f, 1}), AnimationKey::Vector(0.6f, {1.05f, 1.05f, 1}),
+         AnimationKey::Vector(1.2f, {0.85f, 0.85f, 1})})};
     const auto pulsing = OneClip(pulse);
     res.RegisterTemplate(fx + "StepMarker", [=, sprite = art.marker](Scene& s) -> GameObject& {
         GameObject& m = s.CreateObject("Marker");
@@ -163,31 +178,36 @@ void RegisterEffects(engine::Resources& res, const BoardArt& art) {
     burst->name = "Burst";
     burst->length = 0.45f;
     burst->tracks = {
-        Track("", P::Scale, {AnimationKey::Vector(0, {0.3f, 0.3f, 1}), AnimationKey::Vector(0.45f, {1.6f, 1.6f, 1})}),
-        Track("", P::Color, {AnimationKey::Tint(0, Color::White()), AnimationKey::Tint(0.45f, {1, 0.8f, 0.6f, 0})}),
+        Track("", P::Scale,
+              {AnimationKey::Vector(0, {0.3f, 0.3f, 1}),
+               AnimationKey::Vector(0.45f, {1.6f, 1.6f, 1})}),
+        Track(
+            "", P::Color,
+            {AnimationKey::Tint(0, Color::White()), AnimationKey::Tint(0.45f, {1, 0.8f, 0.6f, 0})}),
     };
     const auto bursting = OneClip(burst);
-    res.RegisterTemplate(fx + "DestroyEffect", [=, flash = art.flash, spark = art.spark](Scene& s) -> GameObject& {
-        GameObject& e = s.CreateObject("DestroyEffect");
-        AddSprite(e, flash, "Effects");
-        e.AddComponent<engine::Animator>().controller = bursting;
-        GameObject& sparks = s.CreateObject("Sparks", &e);
-        auto& ps = sparks.AddComponent<engine::ParticleSystem>();
-        ps.sprite = spark;
-        ps.bursts = {{0, 18}};
-        ps.duration = 0.5f;
-        ps.speed_min = 1.5f;
-        ps.speed_max = 3.2f;
-        ps.lifetime_min = 0.25f;
-        ps.lifetime_max = 0.55f;
-        ps.start_size = 0.14f;
-        ps.end_size = 0.03f;
-        ps.start_color = {1, 0.85f, 0.45f, 1};
-        ps.end_color = {1, 0.35f, 0.1f, 0};
-        ps.sorting_layer = "Effects";
-        ps.sorting_order = 1;
-        return e;
-    });
+    res.RegisterTemplate(fx + "DestroyEffect",
+                         [=, flash = art.flash, spark = art.spark](Scene& s) -> GameObject& {
+                             GameObject& e = s.CreateObject("DestroyEffect");
+                             AddSprite(e, flash, "Effects");
+                             e.AddComponent<engine::Animator>().controller = bursting;
+                             GameObject& sparks = s.CreateObject("Sparks", &e);
+                             auto& ps = sparks.AddComponent<engine::ParticleSystem>();
+                             ps.sprite = spark;
+                             ps.bursts = {{0, 18}};
+                             ps.duration = 0.5f;
+                             ps.speed_min = 1.5f;
+                             ps.speed_max = 3.2f;
+                             ps.lifetime_min = 0.25f;
+                             ps.lifetime_max = 0.55f;
+                             ps.start_size = 0.14f;
+                             ps.end_size = 0.03f;
+                             ps.start_color = {1, 0.85f, 0.45f, 1};
+                             ps.end_color = {1, 0.35f, 0.1f, 0};
+                             ps.sorting_layer = "Effects";
+                             ps.sorting_order = 1;
+                             return e;
+                         });
 
     auto cloud = [](engine::ParticleSystem& ps, std::shared_ptr<engine::Sprite> sprite) {
         ps.sprite = std::move(sprite);
@@ -231,48 +251,56 @@ void RegisterEffects(engine::Resources& res, const BoardArt& art) {
     rise->name = "Rise";
     rise->length = 1.4f;
     rise->tracks = {
-        Track("", P::Scale, {AnimationKey::Vector(0, {0.4f, 0.4f, 1}), AnimationKey::Vector(1.4f, {3.2f, 3.2f, 1})}),
-        Track("", P::Color, {AnimationKey::Tint(0, {0.6f, 1, 0.85f, 1}), AnimationKey::Tint(1.4f, {1, 0.9f, 0.5f, 0})}),
+        Track("", P::Scale,
+              {AnimationKey::Vector(0, {0.4f, 0.4f, 1}),
+               AnimationKey::Vector(1.4f, {3.2f, 3.2f, 1})}),
+        Track("", P::Color,
+              {AnimationKey::Tint(0, {0.6f, 1, 0.85f, 1}),
+               AnimationKey::Tint(1.4f, {1, 0.9f, 0.5f, 0})}),
     };
     const auto rising = OneClip(rise);
-    res.RegisterTemplate(fx + "ExitEffect", [=, glow = art.glow, spark = art.spark](Scene& s) -> GameObject& {
-        GameObject& e = s.CreateObject("ExitEffect");
-        e.GetTransform().SetLocalPosition({0.5f, 0.5f, 0});
-        AddSprite(e, glow, "Effects");
-        e.AddComponent<engine::Animator>().controller = rising;
-        GameObject& sparks = s.CreateObject("Sparks", &e);
-        auto& ps = sparks.AddComponent<engine::ParticleSystem>();
-        ps.sprite = spark;
-        ps.bursts = {{0, 40}, {0.3f, 25}};
-        ps.duration = 0.8f;
-        ps.speed_min = 0.8f;
-        ps.speed_max = 2.6f;
-        ps.lifetime_min = 0.5f;
-        ps.lifetime_max = 1.1f;
-        ps.start_size = 0.16f;
-        ps.end_size = 0.04f;
-        ps.start_color = {1, 0.95f, 0.6f, 1};
-        ps.end_color = {0.5f, 1, 0.8f, 0};
-        ps.sorting_layer = "Effects";
-        ps.sorting_order = 1;
-        return e;
-    });
+    res.RegisterTemplate(fx + "ExitEffect",
+                         [=, glow = art.glow, spark = art.spark](Scene& s) -> GameObject& {
+                             GameObject& e = s.CreateObject("ExitEffect");
+                             e.GetTransform().SetLocalPosition({0.5f, 0.5f, 0});
+                             AddSprite(e, glow, "Effects");
+                             e.AddComponent<engine::Animator>().controller = rising;
+                             GameObject& sparks = s.CreateObject("Sparks", &e);
+                             auto& ps = sparks.AddComponent<engine::ParticleSystem>();
+                             ps.sprite = spark;
+                             ps.bursts = {{0, 40}, {0.3f, 25}};
+                             ps.duration = 0.8f;
+                             ps.speed_min = 0.8f;
+                             ps.speed_max = 2.6f;
+                             ps.lifetime_min = 0.5f;
+                             ps.lifetime_max = 1.1f;
+                             ps.start_size = 0.16f;
+                             ps.end_size = 0.04f;
+                             ps.start_color = {1, 0.95f, 0.6f, 1};
+                             ps.end_color = {0.5f, 1, 0.8f, 0};
+                             ps.sorting_layer = "Effects";
+                             ps.sorting_order = 1;
+                             return e;
+                         });
 }
 
 void RegisterFixtures(engine::Resources& res, const BoardArt& art) {
-    const engine::TemplateRef exit_effect = res.LoadTemplate(kTemplateFolder + "Effects/ExitEffect");
-    res.RegisterTemplate(kTemplateFolder + "Objects/KingsThrone", [sprite = art.throne](Scene& s) -> GameObject& {
-        GameObject& o = s.CreateObject("KingsThrone");
-        AddSprite(o, sprite, "Objects");
-        o.AddComponent<KingsThroneObject>();
-        return o;
-    });
-    res.RegisterTemplate(kTemplateFolder + "Objects/Exit", [sprite = art.exit, exit_effect](Scene& s) -> GameObject& {
-        GameObject& o = s.CreateObject("Exit");
-        AddSprite(o, sprite, "Objects");
-        o.AddComponent<ExitObject>().exit_effect = exit_effect;
-        return o;
-    });
+    const engine::TemplateRef exit_effect =
+        res.LoadTemplate(kTemplateFolder + "Effects/ExitEffect");
+    res.RegisterTemplate(kTemplateFolder + "Objects/KingsThrone",
+                         [sprite = art.throne](Scene& s) -> GameObject& {
+                             GameObject& o = s.CreateObject("KingsThrone");
+                             AddSprite(o, sprite, "Objects");
+                             o.AddComponent<KingsThroneObject>();
+                             return o;
+                         });
+    res.RegisterTemplate(kTemplateFolder + "Objects/Exit",
+                         [sprite = art.exit, exit_effect](Scene& s) -> GameObject& {
+                             GameObject& o = s.CreateObject("Exit");
+                             AddSprite(o, sprite, "Objects");
+                             o.AddComponent<ExitObject>().exit_effect = exit_effect;
+                             return o;
+                         });
 }
 
 // The hall's floor around the board: random flagstones, with pebbles, straw and leaves strewn
@@ -311,11 +339,16 @@ void BuildFloor(Scene& scene, engine::Resources& res) {
 }
 
 void GiveIcons(Maps& maps, const BoardArt& art) {
-    if (!maps.attacker_icon) maps.attacker_icon = art.attacker_icon;
-    if (!maps.defender_icon) maps.defender_icon = art.defender_icon;
-    if (!maps.king_icon) maps.king_icon = art.king_icon;
-    if (!maps.exit_icon) maps.exit_icon = art.exit_icon;
-    if (!maps.blank_icon) maps.blank_icon = art.blank_icon;
+    if (!maps.attacker_icon)
+        maps.attacker_icon = art.attacker_icon;
+    if (!maps.defender_icon)
+        maps.defender_icon = art.defender_icon;
+    if (!maps.king_icon)
+        maps.king_icon = art.king_icon;
+    if (!maps.exit_icon)
+        maps.exit_icon = art.exit_icon;
+    if (!maps.blank_icon)
+        maps.blank_icon = art.blank_icon;
 }
 
 }  // namespace
@@ -325,7 +358,8 @@ void BuildBoardScene(engine::Engine& engine) {
     engine::Resources& res = engine.GetResources();
     const BoardArt& art = GetBoardArt();
 
-    scene.Layers().SetOrder({"Background", "Default", "Tiles", "Objects", "Markers", "Pieces", "Effects"});
+    scene.Layers().SetOrder(
+        {"Background", "Default", "Tiles", "Objects", "Markers", "Pieces", "Effects"});
 
     RegisterTiles(res, art);
     RegisterPieces(res, art);

@@ -14,13 +14,14 @@ constexpr size_t kMaxIdentityLength = 64;  // a GUID's text is 36
 
 bool ValidIdentity(const std::string& identity) {
     return !identity.empty() && identity.size() <= kMaxIdentityLength &&
-           std::all_of(identity.begin(), identity.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+           std::all_of(identity.begin(), identity.end(),
+                       [](char c) { return c > 0x20 && c < 0x7F; });
 }
 
 // Client text in a log line: quoted and escaped, so it can neither forge lines nor flood them.
 std::string Quote(const std::string& text) {
-    return nlohmann::json(text.substr(0, 40)).dump(-1, ' ', true,
-                                                    nlohmann::json::error_handler_t::replace);
+    return nlohmann::json(text.substr(0, 40))
+        .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 uint32_t Seed(uint32_t configured) {

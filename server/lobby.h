@@ -48,8 +48,7 @@ class Lobby : public SessionHandler {
 
     // Matches.
     void PairQueued();
-    void CancelPending(std::shared_ptr<Match> match, std::string leaver,
-                       const std::string& reason);
+    void CancelPending(std::shared_ptr<Match> match, std::string leaver, const std::string& reason);
     void HandleAccept(Player& player, const std::string& value);
     void StartMatch(std::shared_ptr<Match> match);
     void HandleMove(Player& player, const std::string& value);
@@ -65,9 +64,9 @@ class Lobby : public SessionHandler {
     const MapCatalogue::Entry& map_;
     LogFn log_;
     std::mt19937 rng_;
-    std::unordered_map<std::string, Player> players_;     // by identity
+    std::unordered_map<std::string, Player> players_;       // by identity
     std::unordered_map<std::string, std::string> aliases_;  // AliasKey -> identity
-    std::deque<std::string> queue_;                        // identities, oldest first
+    std::deque<std::string> queue_;                         // identities, oldest first
     std::unordered_map<uint64_t, std::shared_ptr<Match>> matches_;
     uint64_t next_match_id_ = 1;
     size_t matches_finished_ = 0;

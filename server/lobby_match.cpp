@@ -147,7 +147,8 @@ void Lobby::HandleReport(Player& player, const std::string& value) {
     const std::shared_ptr<Match> match = player.match;
     if (player.state != PlayerState::Game || !match || !match->Started() ||
         (value != "win" && value != "defeat")) {
-        Log(Who(player) + ": ignored matchend " + (value == "win" || value == "defeat" ? value : "?"));
+        Log(Who(player) + ": ignored matchend " +
+            (value == "win" || value == "defeat" ? value : "?"));
         return;
     }
     const int team = player.team;

@@ -14,13 +14,15 @@
 // server's own board, played through RulesMatch with every rule of a match, is the authority.
 struct Match {
     Match(uint64_t id_, const asio::any_io_executor& executor)
-        : id(id_), accept_timer(executor), report_timer(executor),
+        : id(id_),
+          accept_timer(executor),
+          report_timer(executor),
           grace_timers{asio::steady_timer(executor), asio::steady_timer(executor)} {}
 
     uint64_t id;
     std::array<std::string, 2> identities;  // in pairing order; by team once started
     std::array<bool, 2> accepted{false, false};
-    std::unique_ptr<RulesMatch> referee;    // set when the match starts
+    std::unique_ptr<RulesMatch> referee;  // set when the match starts
 
     // A result decided outside the board: resignation or a player who stayed away.
     int forced_winner = -1;
@@ -35,7 +37,9 @@ struct Match {
     bool Started() const { return referee != nullptr; }
     bool Decided() const { return forced_winner != -1 || (referee && !referee->Active()); }
     int Winner() const { return forced_winner != -1 ? forced_winner : referee->Winner(); }
-    std::string Reason() const { return forced_winner != -1 ? forced_reason : referee->EndReason(); }
+    std::string Reason() const {
+        return forced_winner != -1 ? forced_reason : referee->EndReason();
+    }
     // The index (0 or 1) of `identity` in `identities`.
     int Slot(const std::string& identity) const { return identities[0] == identity ? 0 : 1; }
 };

@@ -12,9 +12,12 @@ enum class PlayerState { Menu, Queue, Game };
 
 inline const char* StateName(PlayerState state) {
     switch (state) {
-        case PlayerState::Menu: return "Menu";
-        case PlayerState::Queue: return "Queue";
-        case PlayerState::Game: return "Game";
+        case PlayerState::Menu:
+            return "Menu";
+        case PlayerState::Queue:
+            return "Queue";
+        case PlayerState::Game:
+            return "Game";
     }
     return "Menu";
 }

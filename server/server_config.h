@@ -20,8 +20,8 @@ struct ServerConfig {
     Millis accept_wait{30'000};  // after "matchfound", the wait for both acceptances
 
     int max_messages_per_second = 50;
-    size_t max_queued_frames = 64;   // frames waiting for a reader before it counts as stalled
-    int send_buffer = 64 * 1024;     // kernel send buffer per connection; 0: system default
-    size_t max_players = 100'000;    // identities remembered at once
-    uint32_t seed = 0;               // team draws; 0: from the system's entropy
+    size_t max_queued_frames = 64;  // frames waiting for a reader before it counts as stalled
+    int send_buffer = 64 * 1024;    // kernel send buffer per connection; 0: system default
+    size_t max_players = 100'000;   // identities remembered at once
+    uint32_t seed = 0;              // team draws; 0: from the system's entropy
 };

@@ -13,8 +13,8 @@
 
 using asio::use_awaitable;
 
-Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler,
-                 const ServerConfig& config, uint64_t id)
+Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
+                 uint64_t id)
     : socket_(std::move(socket)),
       handler_(handler),
       config_(config),
@@ -63,9 +63,8 @@ void Session::Close(const std::string& reason) {
     write_signal_.cancel();
     watchdog_timer_.cancel();
     // Told later, on a clean stack: Close may be reached from inside the handler's own calls.
-    asio::post(socket_.get_executor(), [self = shared_from_this(), reason] {
-        self->handler_.OnClosed(*self, reason);
-    });
+    asio::post(socket_.get_executor(),
+               [self = shared_from_this(), reason] { self->handler_.OnClosed(*self, reason); });
 }
 
 asio::awaitable<void> Session::Reader(std::shared_ptr<Session> self) {

@@ -51,8 +51,8 @@ void TaflServer::StopOnSignals() {
 asio::awaitable<void> TaflServer::Accept() {
     for (;;) {
         asio::error_code ec;
-        asio::ip::tcp::socket socket = co_await acceptor_.async_accept(
-            asio::redirect_error(asio::use_awaitable, ec));
+        asio::ip::tcp::socket socket =
+            co_await acceptor_.async_accept(asio::redirect_error(asio::use_awaitable, ec));
         if (ec == asio::error::operation_aborted) {
             co_return;
         }
@@ -61,8 +61,8 @@ asio::awaitable<void> TaflServer::Accept() {
             log_("accept failed: " + ec.message());
             continue;
         }
-        auto session = std::make_shared<Session>(std::move(socket), lobby_, config_,
-                                                 next_session_id_++);
+        auto session =
+            std::make_shared<Session>(std::move(socket), lobby_, config_, next_session_id_++);
         session->Start();
     }
 }

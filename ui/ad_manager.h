@@ -10,11 +10,11 @@
 // identifier, says whether an advert of a placement is ready, shows one, and reports back to
 // its listener.
 class AdvertisingService {
-public:
+  public:
     enum class Result { Completed, Skipped, Failed };
 
     class Listener {
-    public:
+      public:
         virtual ~Listener() = default;
         virtual void OnAdReady(const std::string& placement) = 0;
         virtual void OnAdStarted(const std::string& placement) = 0;
@@ -32,7 +32,7 @@ public:
 // The service this build ships with: there is no advertising network here, so no advert is
 // ever ready.
 class NoAdvertising : public AdvertisingService {
-public:
+  public:
     void SetListener(Listener*) override {}
     void Initialize(const std::string&, bool) override {}
     bool IsReady(const std::string&) const override { return false; }
@@ -43,7 +43,7 @@ public:
 // the service fails, or at once when no advert is ready: a caller waiting for on_finished is
 // always released.
 class AdManager : public engine::Singleton<AdManager>, public AdvertisingService::Listener {
-public:
+  public:
     static constexpr const char* kPlacement = "video";
 
     engine::Event<> on_finished;
@@ -61,7 +61,7 @@ public:
     void OnAdFinished(const std::string& placement, AdvertisingService::Result result) override;
     void OnAdError(const std::string& message) override;
 
-protected:
+  protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
     void OnDestroy() override;

@@ -22,7 +22,7 @@ class Maps;
 // the drop-down's change to GetMap, the switch to ToggleCustom, the slider to
 // SetAiDifficulty, the side choice to SetTeam, the start button to Begin.
 class GameSettings : public engine::Component {
-public:
+  public:
     // Set in the scene.
     engine::Ref<engine::Dropdown> map_dropdown;
     engine::Ref<engine::Label> map_size;
@@ -58,9 +58,9 @@ public:
     void SetTeam(int _team);
     void Begin();
 
-protected:
+  protected:
     void OnEnable() override;
 
-private:
+  private:
     void Setup();
 };

@@ -40,8 +40,8 @@ std::string ScreenShot::FileName(const std::tm& local_time) {
 
 engine::RectI ScreenShot::CropBlock(engine::Vec2 a, engine::Vec2 b, int scale,
                                     engine::Vec2i image) {
-    engine::RectI r{RoundEven(a.x) * scale, RoundEven(a.y) * scale,
-                    RoundEven(b.x - a.x) * scale, RoundEven(b.y - a.y) * scale};
+    engine::RectI r{RoundEven(a.x) * scale, RoundEven(a.y) * scale, RoundEven(b.x - a.x) * scale,
+                    RoundEven(b.y - a.y) * scale};
     // A board that starts left of or below the picture is cut at its edge, and so is one
     // that reaches past the right or top.
     if (r.x < 0) {

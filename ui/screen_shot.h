@@ -20,7 +20,7 @@ class BoardManager;
 // around it. A picture that cannot be taken or written is logged with the reason; the game
 // goes on.
 class ScreenShot : public engine::Component {
-public:
+  public:
     // Folder prefix of the files, relative to the working directory; ends with a separator.
     // The stored setting "screenshot_path" replaces it at start.
     static constexpr const char* kPathSetting = "screenshot_path";
@@ -43,11 +43,11 @@ public:
     // The routine the key starts; public so a caller can take a picture without the key.
     engine::Routine Capture();
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     std::shared_ptr<engine::Texture> Picture() const;
     // The board with its margin, in screen points at scale 1, origin bottom left.
     bool BoardCorners(engine::Vec2& a, engine::Vec2& b) const;

@@ -17,7 +17,8 @@ const T* Pick(const std::vector<T>& list) {
     if (list.empty()) {
         return nullptr;
     }
-    return &list[static_cast<size_t>(engine::Random::Shared().Range(0, static_cast<int>(list.size())))];
+    return &list[static_cast<size_t>(
+        engine::Random::Shared().Range(0, static_cast<int>(list.size())))];
 }
 
 }  // namespace
@@ -75,8 +76,8 @@ void SoundManager::SetSFXVolume(float percent) {
     ApplyVolume(percent, sfx_vol_key, "sfx_volume");
 }
 
-engine::AudioSource* SoundManager::Source(
-    const std::vector<engine::Ref<engine::AudioSource>>& list, size_t index) const {
+engine::AudioSource* SoundManager::Source(const std::vector<engine::Ref<engine::AudioSource>>& list,
+                                          size_t index) const {
     return index < list.size() ? list[index].Get() : nullptr;
 }
 

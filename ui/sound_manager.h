@@ -20,7 +20,7 @@ class AudioSource;
 // the sources and the clips are the scene's; every play call does nothing while the clip or
 // source it needs is unset, so the game runs before the sounds exist.
 class SoundManager : public engine::Singleton<SoundManager> {
-public:
+  public:
     static constexpr const char* music_vol_key = "MusicVol";
     static constexpr const char* sfx_vol_key = "SFXVol";
 
@@ -59,11 +59,11 @@ public:
     // 20 log10(p) for p clamped below by MinVolume().
     static float ToDecibels(float percent);
 
-protected:
+  protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
 
-private:
+  private:
     void ApplyVolume(float percent, const char* mixer_param, const char* settings_key);
     engine::AudioMixer* Mixer();
     engine::AudioSource* Source(const std::vector<engine::Ref<engine::AudioSource>>& list,

@@ -24,7 +24,7 @@ class SoundManager;
 // assigns every object below and binds the controls to the operations. Keep this component on
 // an object that stays active: its timed effects are routines owned by it.
 class UIManager : public engine::Singleton<UIManager> {
-public:
+  public:
     engine::Ref<GameManager> gm;
     engine::Ref<SoundManager> sm;
 
@@ -65,11 +65,11 @@ public:
     // Started by ShowFinish: 4 s of result banner, the menu slides in, 1 s later ToMenu.
     engine::Routine HideFinish();
 
-protected:
+  protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
 
-private:
+  private:
     static void Show(const engine::Ref<engine::GameObject>& object, bool shown);
     engine::Image* DiceImage() const;
     engine::Animator* DiceAnimator() const;

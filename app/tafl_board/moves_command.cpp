@@ -4,8 +4,8 @@
 
 #include "app/tafl_board/board_io.h"
 #include "app/tafl_board/commands.h"
-#include "rules/move_text.h"
 #include "rules/move_generation.h"
+#include "rules/move_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "app/tafl_board/board_io.h"
 #include "app/tafl_board/board_text.h"
 #include "app/tafl_board/commands.h"
-#include "rules/move_text.h"
 #include "boards/serialize.h"
+#include "rules/move_text.h"
 #include "rules/rules_match.h"
 
 namespace {

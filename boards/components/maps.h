@@ -19,7 +19,7 @@ class Texture;
 // outside 1..preview_res, taller than wide), is logged and left out: every kept map has a
 // preview at the same index.
 class Maps : public engine::Singleton<Maps> {
-public:
+  public:
     // Set in the scene. When `map_list` is empty the list is read from `map_list_path`.
     std::string map_list;
     std::string map_list_path = "maps/list.txt";
@@ -50,10 +50,10 @@ public:
     // The preview of one map, `preview_res` pixels square, pixel (0, 0) at the bottom left.
     std::shared_ptr<engine::Texture> CreatePreview(const Tafl::Board& board) const;
 
-protected:
+  protected:
     void Awake() override { ClaimInstance(); }
     void Start() override { LoadCatalogue(); }
 
-private:
+  private:
     bool Acceptable(const Tafl::Board& board, const std::string& line) const;
 };

@@ -44,7 +44,9 @@ struct Rect {
     float y = 0;
     float w = 0;
     float h = 0;
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h;
+    }
 };
 
 struct RectI {

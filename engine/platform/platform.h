@@ -16,7 +16,7 @@ class AudioMixer;
 // Backends: headless (no drawing, injected events and time), SDL offscreen (software renderer,
 // no display) and SDL window.
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     // Appends the events that arrived since the last call.
     virtual void PollEvents(std::vector<InputEvent>& out) = 0;

@@ -26,7 +26,9 @@ std::shared_ptr<engine::Sprite> MakeSprite(const Canvas& c, engine::Vec2 pivot,
     return sprite;
 }
 
-Color Lum(float v, float a = 1) { return {v, v, v, a}; }
+Color Lum(float v, float a = 1) {
+    return {v, v, v, a};
+}
 
 // ---- Tiles -------------------------------------------------------------------------------
 
@@ -37,7 +39,8 @@ Color Bevel(Color c, float px, float py, float size) {
     const float dark = Smooth(7, 0, py) * 0.5f + Smooth(7, 0, size - px) * 0.5f;
     c = art::Scale(c, 1 + 0.16f * lit - 0.22f * dark);
     const float edge = std::min(std::min(px, py), std::min(size - px, size - py));
-    if (edge < 1.6f) c = art::Scale(c, 0.62f);
+    if (edge < 1.6f)
+        c = art::Scale(c, 0.62f);
     return c;
 }
 
@@ -57,7 +60,8 @@ std::shared_ptr<engine::Sprite> GrassTile(int variant) {
         const float blade = art::Noise(px / 2.2f, py / 10.0f, seed + 3);
         c = art::Scale(c, 0.86f + 0.3f * blade);
         // Mown stripes: every other square a shade lighter.
-        if (variant == 1) c = art::Scale(Mix(c, Rgb(0x9cc95a), 0.18f), 1.06f);
+        if (variant == 1)
+            c = art::Scale(Mix(c, Rgb(0x9cc95a), 0.18f), 1.06f);
         return c;
     });
 }
@@ -72,7 +76,8 @@ std::shared_ptr<engine::Sprite> WoodTile(int variant) {
         const float rings = 0.5f + 0.5f * std::sin((across + warp * 38) * 0.42f);
         const float fine = art::Noise(along / 30, across / 1.4f, seed + 9);
         Color c = Mix(Rgb(0x8d5a2f), Rgb(0xcf9a5e), 0.55f * rings + 0.45f * fine);
-        if (variant == 1) c = art::Scale(c, 0.9f);
+        if (variant == 1)
+            c = art::Scale(c, 0.9f);
         return c;
     });
 }
@@ -82,14 +87,17 @@ std::shared_ptr<engine::Sprite> IceTile(int variant) {
     return TileSprite("ice", [=](float px, float py) {
         const float n = art::TiledFbm(px / 22, py / 22, 6, seed, 4);
         Color c = Mix(Rgb(0xa8d6ec), Rgb(0xe9f7fd), n);
-        if (variant == 1) c = Mix(c, Rgb(0x7fb6d8), 0.38f);
+        if (variant == 1)
+            c = Mix(c, Rgb(0x7fb6d8), 0.38f);
         // Glossy diagonal streaks.
         const float gloss = std::pow(0.5f + 0.5f * std::sin((px + py) * 0.045f + seed), 12.0f);
         c = Mix(c, Rgb(0xffffff), 0.35f * gloss);
         // Hairline cracks where the noise crosses its middle.
         const float ridge = std::abs(art::TiledFbm(px / 30, py / 30, 4, seed + 5, 3) - 0.5f);
-        if (ridge < 0.012f) c = Mix(c, Rgb(0xffffff), 0.75f * (1 - ridge / 0.012f));
-        else if (ridge < 0.022f) c = Mix(c, Rgb(0x6fa9c9), 0.35f * (1 - (ridge - 0.012f) / 0.01f));
+        if (ridge < 0.012f)
+            c = Mix(c, Rgb(0xffffff), 0.75f * (1 - ridge / 0.012f));
+        else if (ridge < 0.022f)
+            c = Mix(c, Rgb(0x6fa9c9), 0.35f * (1 - (ridge - 0.012f) / 0.01f));
         return c;
     });
 }
@@ -112,10 +120,12 @@ std::shared_ptr<engine::Sprite> MeadowTile(int variant) {
         Color c = Mix(Rgb(0x86ad40), Rgb(0xb6cf62), n);
         const float tuft = art::Noise(px / 3.0f, py / 7.0f, seed + 2);
         c = art::Scale(c, 0.9f + 0.2f * tuft);
-        if (variant == 1) c = Mix(c, Rgb(0xd7d86e), 0.12f);
+        if (variant == 1)
+            c = Mix(c, Rgb(0xd7d86e), 0.12f);
         for (const Flower& f : flowers) {
             const float d = std::hypot(px - f.x, py - f.y);
-            if (d > 12) continue;
+            if (d > 12)
+                continue;
             float petal = 1e9f;
             for (int p = 0; p < 5; ++p) {
                 const float a = p * 2 * kPi / 5 + f.x;
@@ -139,14 +149,16 @@ Color FrameColour(float u, float along, uint32_t seed) {
         const float k = std::sin(kPi * std::max(u, 0.02f) / 0.17f);
         return Mix(Rgb(0x9b6b22), Rgb(0xf6d77a), k);
     }
-    if (u < 0.21f) return Rgb(0x24150b);
+    if (u < 0.21f)
+        return Rgb(0x24150b);
     const float w = (u - 0.21f) / 0.79f;
     const float grain = art::TiledNoise(along / 32, w * 5, 4, seed);
     const float fine = art::TiledNoise(along / 16, w * 22, 8, seed + 1);
     Color c = Mix(Rgb(0x4a2a16), Rgb(0x7a4a28), 0.6f * grain + 0.4f * fine);
     // Rounded moulding: brightest a third of the way out, dark at the outer lip.
     c = art::Scale(c, 0.8f + 0.45f * std::sin(kPi * std::min(1.0f, w * 1.4f)));
-    if (w > 0.9f) c = art::Scale(c, 0.55f);
+    if (w > 0.9f)
+        c = art::Scale(c, 0.55f);
     return c;
 }
 
@@ -155,21 +167,25 @@ Color FrameColour(float u, float along, uint32_t seed) {
 constexpr int kBleed = 2;
 
 std::shared_ptr<engine::Sprite> BorderSprite() {
-    const int t = static_cast<int>(std::lround(BoardArt::kFrameThickness * BoardArt::kPixelsPerUnit));
+    const int t =
+        static_cast<int>(std::lround(BoardArt::kFrameThickness * BoardArt::kPixelsPerUnit));
     Canvas c(2 * t, 2 * kTile);
     c.Paint([&](float px, float py) {
-        if (px < t - kBleed || py < kTile - kBleed) return Color::Clear();
+        if (px < t - kBleed || py < kTile - kBleed)
+            return Color::Clear();
         return FrameColour(std::max(0.0f, (px - t) / t), py, 77);
     });
     return MakeSprite(c, {0.5f, 0.5f}, BoardArt::kPixelsPerUnit, "border");
 }
 
 std::shared_ptr<engine::Sprite> CornerSprite() {
-    const int t = static_cast<int>(std::lround(BoardArt::kFrameThickness * BoardArt::kPixelsPerUnit));
+    const int t =
+        static_cast<int>(std::lround(BoardArt::kFrameThickness * BoardArt::kPixelsPerUnit));
     Canvas c(2 * t, 2 * t);
     const float ft = static_cast<float>(t);
     c.Paint([&](float px, float py) {
-        if (px < ft - kBleed || py > ft + kBleed) return Color::Clear();
+        if (px < ft - kBleed || py > ft + kBleed)
+            return Color::Clear();
         const float u = std::max(0.0f, (px - ft) / ft);
         const float v = std::max(0.0f, (ft - py) / ft);
         // Square rings continue both sides' mouldings into a mitred corner.
@@ -218,7 +234,8 @@ std::shared_ptr<engine::Sprite> TableSprite() {
 Color DiscTop(float px, float py, float cx, float cy, float r) {
     const float dist = std::hypot(px - cx, py - cy);
     const float d = dist - r;
-    if (d > 1) return Color::Clear();
+    if (d > 1)
+        return Color::Clear();
     const float hx = cx - r * 0.3f, hy = cy + r * 0.35f;
     float lum = 0.78f + 0.24f * Clamp01(1 - std::hypot(px - hx, py - hy) / (r * 1.5f));
     const float rim = r - dist;
@@ -229,20 +246,26 @@ Color DiscTop(float px, float py, float cx, float cy, float r) {
         lum *= 0.92f;
     }
     const float ring = std::abs(dist - r * 0.66f);
-    if (ring < r * 0.035f) lum *= 0.72f;
-    else if (std::abs(dist - r * 0.66f - r * 0.06f) < r * 0.03f) lum *= 1.07f;
-    if (rim < 1.8f) lum *= 0.45f;
-    const float spec = std::hypot((px - (cx - r * 0.32f)) / (r * 0.38f), (py - (cy + r * 0.45f)) / (r * 0.2f));
+    if (ring < r * 0.035f)
+        lum *= 0.72f;
+    else if (std::abs(dist - r * 0.66f - r * 0.06f) < r * 0.03f)
+        lum *= 1.07f;
+    if (rim < 1.8f)
+        lum *= 0.45f;
+    const float spec =
+        std::hypot((px - (cx - r * 0.32f)) / (r * 0.38f), (py - (cy + r * 0.45f)) / (r * 0.2f));
     lum = Mix(lum, 1.0f, 0.35f * Clamp01(1 - spec));
     return Lum(std::min(lum, 1.0f), Cover(d));
 }
 
 Color DiscSide(float px, float py, float cx, float cy, float r) {
     const float d = art::CircleSd(px, py, cx, cy, r);
-    if (d > 1) return Color::Clear();
+    if (d > 1)
+        return Color::Clear();
     const float shade = Clamp01((px - (cx - r)) / (2 * r));
     Color c = Mix(Rgb(0x4a3022), Rgb(0x22140c), shade);
-    if (d > -1.8f) c = art::Scale(c, 0.55f);
+    if (d > -1.8f)
+        c = art::Scale(c, 0.55f);
     return art::WithAlpha(c, Cover(d));
 }
 
@@ -250,18 +273,21 @@ Color DiscSide(float px, float py, float cx, float cy, float r) {
 Color Crown(float px, float py, float cx, float cy, float s, Color under) {
     auto X = [&](float u) { return cx + u * s; };
     auto Y = [&](float v) { return cy + v * s; };
-    const std::vector<float> body = {X(-1.0f), Y(-0.55f), X(1.0f),   Y(-0.55f), X(1.12f), Y(0.62f),
-                                     X(0.55f), Y(0.12f),  X(0.28f),  Y(0.78f),  X(0.0f),  Y(0.2f),
-                                     X(-0.28f), Y(0.78f), X(-0.55f), Y(0.12f),  X(-1.12f), Y(0.62f)};
+    const std::vector<float> body = {X(-1.0f), Y(-0.55f), X(1.0f),   Y(-0.55f), X(1.12f),
+                                     Y(0.62f), X(0.55f),  Y(0.12f),  X(0.28f),  Y(0.78f),
+                                     X(0.0f),  Y(0.2f),   X(-0.28f), Y(0.78f),  X(-0.55f),
+                                     Y(0.12f), X(-1.12f), Y(0.62f)};
     float d = art::PolygonSd(px, py, body);
     const float tips[][2] = {{-1.12f, 0.72f}, {-0.28f, 0.9f}, {0.28f, 0.9f}, {1.12f, 0.72f}};
-    for (const auto& t : tips) d = std::min(d, art::CircleSd(px, py, X(t[0]), Y(t[1]), 0.15f * s));
+    for (const auto& t : tips)
+        d = std::min(d, art::CircleSd(px, py, X(t[0]), Y(t[1]), 0.15f * s));
     const float band = art::RoundBoxSd(px, py, cx, Y(-0.42f), 1.05f * s, 0.2f * s, 0.08f * s);
     d = std::min(d, band);
     const Color gold = Mix(Rgb(0xa9761c), Rgb(0xffe89a), Clamp01((py - Y(-0.6f)) / (1.5f * s)));
     Color c = Mix(under, Rgb(0x3a220c), Cover(d - 1.6f));
     c = Mix(c, gold, Cover(d));
-    if (band < -1) c = Mix(c, art::Scale(gold, 0.82f), 0.6f);
+    if (band < -1)
+        c = Mix(c, art::Scale(gold, 0.82f), 0.6f);
     const float jewels[][2] = {{-0.6f, -0.42f}, {0.0f, -0.42f}, {0.6f, -0.42f}};
     const Color stones[] = {Rgb(0x2f6fd6), Rgb(0xd8322c), Rgb(0x2f6fd6)};
     for (int i = 0; i < 3; ++i) {
@@ -275,7 +301,8 @@ std::shared_ptr<engine::Sprite> PieceTop(float r, bool crown) {
     Canvas c(kTile, kTile);
     c.Paint([&](float px, float py) {
         Color col = DiscTop(px, py, 64, 64, r);
-        if (col.a <= 0 || !crown) return col;
+        if (col.a <= 0 || !crown)
+            return col;
         const Color crowned = Crown(px, py, 64, 61, r * 0.42f, col);
         return art::WithAlpha(crowned, col.a);
     });
@@ -304,14 +331,17 @@ template <class Fn>
 Color Slab(float px, float py, float size, Fn fill) {
     const float h = size * 0.41f;
     const float d = art::RoundBoxSd(px, py, size / 2, size / 2, h, h, size * 0.08f);
-    if (d > 1) return Color::Clear();
+    if (d > 1)
+        return Color::Clear();
     Color c = fill(px, py);
     const float trim = size * 0.035f;
-    if (d > -trim - 1.5f) c = Mix(c, Rgb(0x2a1a0a), Cover(-(d + trim + 1.5f)));
+    if (d > -trim - 1.5f)
+        c = Mix(c, Rgb(0x2a1a0a), Cover(-(d + trim + 1.5f)));
     if (d > -trim) {
         c = Mix(Rgb(0xa8781f), Rgb(0xfbe08a), Clamp01(0.5f + ((size - px) - (size - py)) / size));
     }
-    if (d > -1.5f) c = art::Scale(c, 0.5f);
+    if (d > -1.5f)
+        c = art::Scale(c, 0.5f);
     return art::WithAlpha(c, Cover(d));
 }
 
@@ -433,12 +463,15 @@ std::shared_ptr<engine::Texture> Icon(Fn over) {
     return c.ToTexture();
 }
 
-Color Tinted(Color grey, Color tint) { return {grey.r * tint.r, grey.g * tint.g, grey.b * tint.b, grey.a}; }
+Color Tinted(Color grey, Color tint) {
+    return {grey.r * tint.r, grey.g * tint.g, grey.b * tint.b, grey.a};
+}
 
 Color IconPiece(float px, float py, float r, Color tint, bool crown) {
     const Color side = DiscSide(px, py, kIcon / 2.0f, kIcon / 2.0f - r * 0.14f, r);
     Color top = DiscTop(px, py, kIcon / 2.0f, kIcon / 2.0f, r);
-    if (crown && top.a > 0) top = art::WithAlpha(Crown(px, py, kIcon / 2.0f, kIcon / 2.0f - 2, r * 0.42f, top), top.a);
+    if (crown && top.a > 0)
+        top = art::WithAlpha(Crown(px, py, kIcon / 2.0f, kIcon / 2.0f - 2, r * 0.42f, top), top.a);
     top = Tinted(top, tint);
     Color out = side;
     out = Mix(art::WithAlpha(out, 1), art::WithAlpha(top, 1), top.a);
@@ -475,8 +508,10 @@ const BoardArt& GetBoardArt() {
 
         const Color red = Rgb(0xb5342a), cream = Rgb(0xf2e8cf);
         a.blank_icon = Icon([](float, float) { return Color::Clear(); });
-        a.attacker_icon = Icon([&](float px, float py) { return IconPiece(px, py, 33, red, false); });
-        a.defender_icon = Icon([&](float px, float py) { return IconPiece(px, py, 33, cream, false); });
+        a.attacker_icon =
+            Icon([&](float px, float py) { return IconPiece(px, py, 33, red, false); });
+        a.defender_icon =
+            Icon([&](float px, float py) { return IconPiece(px, py, 33, cream, false); });
         a.king_icon = Icon([&](float px, float py) { return IconPiece(px, py, 38, cream, true); });
         a.exit_icon = Icon([](float px, float py) {
             return Slab(px, py, kIcon, [](float x, float y) { return ExitFace(x, y, kIcon); });

@@ -36,7 +36,8 @@ std::shared_ptr<engine::Sprite> Pebble(uint32_t seed) {
     c.Paint([&](float px, float py) {
         const float d = art::RoundBoxSd(px, py, n / 2.0f, n / 2.0f, 7.5f, 5.5f, 4);
         const float lit = Smooth(6, -6, px - py);
-        Color col = Mix(Rgb(0x3d4650), Rgb(0x66707a), lit * (0.8f + 0.2f * art::Noise(px, py, seed)));
+        Color col =
+            Mix(Rgb(0x3d4650), Rgb(0x66707a), lit * (0.8f + 0.2f * art::Noise(px, py, seed)));
         col.a = art::Cover(d);
         return col;
     });
@@ -64,9 +65,11 @@ std::shared_ptr<engine::Sprite> Leaf() {
     Canvas c(n, n);
     c.Paint([&](float px, float py) {
         // Two circles' overlap: a leaf's shape, with its midrib.
-        const float d = std::max(art::CircleSd(px, py, 14, 20, 13), art::CircleSd(px, py, 26, 20, 13));
+        const float d =
+            std::max(art::CircleSd(px, py, 14, 20, 13), art::CircleSd(px, py, 26, 20, 13));
         Color col = Mix(Rgb(0x5b3a1f), Rgb(0x7f5224), Smooth(20, 0, std::fabs(py - 20)));
-        if (std::fabs(py - 20) < 0.7f) col = art::Scale(col, 0.7f);
+        if (std::fabs(py - 20) < 0.7f)
+            col = art::Scale(col, 0.7f);
         col.a = art::Cover(d);
         return col;
     });

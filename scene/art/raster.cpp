@@ -7,11 +7,13 @@
 namespace art {
 
 Canvas::Canvas(int width, int height)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), Color::Clear()) {}
 
 void Canvas::Blend(int x, int y, Color c, float cover) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
     Color& d = pixels_[Index(x, y)];
     const float sa = Clamp01(c.a * cover);
     const float oa = sa + d.a * (1 - sa);
@@ -93,7 +95,9 @@ float Lattice(float x, float y, int period, uint32_t seed) {
 }
 }  // namespace
 
-float Noise(float x, float y, uint32_t seed) { return Lattice(x, y, 0, seed); }
+float Noise(float x, float y, uint32_t seed) {
+    return Lattice(x, y, 0, seed);
+}
 
 float TiledNoise(float x, float y, int period, uint32_t seed) {
     return Lattice(x, y, period, seed);

@@ -20,7 +20,7 @@ namespace art {
 using engine::Color;
 
 class Canvas {
-public:
+  public:
     Canvas(int width, int height);
 
     int Width() const { return width_; }
@@ -36,7 +36,8 @@ public:
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
                 const Color c = fn(x + 0.5f, y + 0.5f);
-                if (c.a > 0) Blend(x, y, c, 1);
+                if (c.a > 0)
+                    Blend(x, y, c, 1);
             }
         }
     }
@@ -52,7 +53,7 @@ public:
 
     std::shared_ptr<engine::Texture> ToTexture() const;
 
-private:
+  private:
     size_t Index(int x, int y) const {
         return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
     }
@@ -67,13 +68,21 @@ inline float Cover(float d, float softness = 1.0f) {
     return t < 0 ? 0 : (t > 1 ? 1 : t);
 }
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Mix(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 inline Color Mix(Color a, Color b, float t) {
     return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)};
 }
-inline Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-inline Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+inline Color Scale(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+inline Color WithAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 inline float Smooth(float e0, float e1, float x) {
     const float t = Clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);

@@ -70,8 +70,7 @@ std::string AudioRecorder::LabelsPath(const std::string& wav_path) {
     const std::string ext = ".wav";
     const bool has_ext = wav_path.size() >= ext.size() &&
                          wav_path.compare(wav_path.size() - ext.size(), ext.size(), ext) == 0;
-    return (has_ext ? wav_path.substr(0, wav_path.size() - ext.size()) : wav_path) +
-           ".labels.txt";
+    return (has_ext ? wav_path.substr(0, wav_path.size() - ext.size()) : wav_path) + ".labels.txt";
 }
 
 bool AudioRecorder::Save(const std::string& path, std::string* error) const {

@@ -17,9 +17,9 @@ class HeadlessPlatform;
 // Each frame it mixes the frame's length of audio, so a sound started in a frame begins at
 // that frame's time in the recording.
 class AudioRecorder : public engine::Component {
-public:
+  public:
     struct Mark {
-        double seconds;  // from the start of the recording
+        double seconds;    // from the start of the recording
         std::string what;  // "move 3", "capture"
     };
 
@@ -36,11 +36,11 @@ public:
     bool Save(const std::string& path, std::string* error) const;
     static std::string LabelsPath(const std::string& wav_path);
 
-protected:
+  protected:
     void Start() override;
     void LateUpdate() override;
 
-private:
+  private:
     void NoteBoard(double at);
 
     std::vector<float> samples_;

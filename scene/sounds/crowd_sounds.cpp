@@ -37,7 +37,7 @@ Vowel Lerp(const Vowel& a, const Vowel& b, float t) {
 
 // One speaker: glottal buzz, breath, and three formants that glide toward their targets.
 class Voice {
-public:
+  public:
     Voice(float formant_scale, uint32_t seed)
         : scale_(formant_scale),
           rng_(seed),
@@ -67,7 +67,7 @@ public:
 
     synth::Rng& Rng() { return rng_; }
 
-private:
+  private:
     float scale_;
     synth::Rng rng_;
     synth::Biquad f1_, f2_, f3_;
@@ -228,8 +228,9 @@ std::shared_ptr<engine::AudioClip> Grumble(int variant) {
             // Swells in the first fifth, then dies away.
             const float swell = u < 0.2f ? std::sin(u / 0.2f * synth::kPi / 2)
                                          : std::pow(1 - (u - 0.2f) / 0.8f, 1.6f);
-            const float pitch = u < 0.25f ? 1 + (shape.rise - 1) * u / 0.25f
-                                          : shape.rise + (shape.fall - shape.rise) * (u - 0.25f) / 0.75f;
+            const float pitch = u < 0.25f
+                                    ? 1 + (shape.rise - 1) * u / 0.25f
+                                    : shape.rise + (shape.fall - shape.rise) * (u - 0.25f) / 0.75f;
             out[i] += level * voice.Next(f0 * pitch, Lerp(shape.from, shape.to, u), swell);
         }
     }

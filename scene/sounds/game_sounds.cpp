@@ -4,9 +4,9 @@
 #include <future>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/audio_source.h"
 #include "ui/sound_manager.h"
 
 namespace {
@@ -67,7 +67,7 @@ void GiveSlow(SoundManager& sound, const Slow& slow) {
 
 // Hands the slow sounds over on the main thread once they are made, then retires.
 class SlowSoundsArrival : public engine::Component {
-protected:
+  protected:
     void Update() override {
         if (SlowSounds().wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             return;

@@ -81,11 +81,13 @@ std::vector<float> Room(const std::vector<float>& dry, int rate, float size, flo
     // Mutually prime delays (in ms at size 1) keep the combs from ringing together.
     const float comb_ms[] = {29.7f, 37.1f, 41.1f, 43.7f};
     const float allpass_ms[] = {5.0f, 1.7f};
-    const size_t tail = static_cast<size_t>(static_cast<float>(rate) * size * 0.05f / (1 - feedback));
+    const size_t tail =
+        static_cast<size_t>(static_cast<float>(rate) * size * 0.05f / (1 - feedback));
     std::vector<float> out(dry.size() + tail, 0.0f);
     std::vector<float> room(out.size(), 0.0f);
     for (float ms : comb_ms) {
-        const auto delay = std::max<size_t>(1, static_cast<size_t>(ms * size * static_cast<float>(rate) / 1000));
+        const auto delay =
+            std::max<size_t>(1, static_cast<size_t>(ms * size * static_cast<float>(rate) / 1000));
         std::vector<float> line(delay, 0.0f);
         size_t pos = 0;
         float low = 0;
@@ -99,7 +101,8 @@ std::vector<float> Room(const std::vector<float>& dry, int rate, float size, flo
         }
     }
     for (float ms : allpass_ms) {
-        const auto delay = std::max<size_t>(1, static_cast<size_t>(ms * static_cast<float>(rate) / 1000));
+        const auto delay =
+            std::max<size_t>(1, static_cast<size_t>(ms * static_cast<float>(rate) / 1000));
         std::vector<float> line(delay, 0.0f);
         size_t pos = 0;
         for (float& s : room) {
@@ -150,8 +153,10 @@ void NormalizePeak(std::vector<float>& samples, float peak) {
 }
 
 void FadeEnds(std::vector<float>& samples, int rate, float in_seconds, float out_seconds) {
-    const auto in = std::min(samples.size(), static_cast<size_t>(in_seconds * static_cast<float>(rate)));
-    const auto out = std::min(samples.size(), static_cast<size_t>(out_seconds * static_cast<float>(rate)));
+    const auto in =
+        std::min(samples.size(), static_cast<size_t>(in_seconds * static_cast<float>(rate)));
+    const auto out =
+        std::min(samples.size(), static_cast<size_t>(out_seconds * static_cast<float>(rate)));
     for (size_t i = 0; i < in; ++i) {
         samples[i] *= static_cast<float>(i) / static_cast<float>(in);
     }

@@ -18,7 +18,7 @@ constexpr float kPi = 3.14159265358979f;
 
 // A second-order filter (the usual "cookbook" shapes), run one sample at a time.
 class Biquad {
-public:
+  public:
     static Biquad LowPass(float hz, float q, int rate);
     static Biquad HighPass(float hz, float q, int rate);
     // Peak gain 1 at `hz`.
@@ -35,14 +35,14 @@ public:
         return y;
     }
 
-private:
+  private:
     float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };
 
 // A reproducible generator: every sound comes out the same on every run.
 class Rng {
-public:
+  public:
     explicit Rng(uint32_t seed) : state_(seed * 2654435761u + 1) {}
     uint32_t Next();
     // [0, 1)
@@ -52,7 +52,7 @@ public:
     // [-1, 1)
     float White() { return 2 * Unit() - 1; }
 
-private:
+  private:
     uint32_t state_;
 };
 

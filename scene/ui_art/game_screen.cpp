@@ -57,8 +57,8 @@ void BuildDice(UiBuild& build, engine::GameObject& game) {
     ui.dice_default = UiSprites::DiceFace(kDiceSize, 5);
     ui.dice_attacker = UiSprites::DiceAttacker(kDiceSize);
     ui.dice_defender = UiSprites::DiceDefender(kDiceSize);
-    engine::Image& dice = Widgets::Picture(game, "Dice", ui.dice_default,
-                                           {{0.5f, 0.5f}, {kDiceSize, kDiceSize}});
+    engine::Image& dice =
+        Widgets::Picture(game, "Dice", ui.dice_default, {{0.5f, 0.5f}, {kDiceSize, kDiceSize}});
     auto& animator = dice.GetGameObject().AddComponent<engine::Animator>();
     animator.controller = DiceController(ui.dice_default);
     // The roll's closing event reaches the board visuals as "dice_finished". The screens
@@ -96,19 +96,20 @@ void BuildGameScreen(UiBuild& build) {
     engine::GameObject& game = Widgets::Group(build.canvas, "Game");
     ui.gameUI = engine::Ref<engine::GameObject>(game);
 
-    Widgets::MakeButton(game, "Resign", "Resign", ButtonStyle::Red,
-                        {{0, 0}, {250, 96}, {28, 28}}, [&ui] { ui.ToggleResign(true); }, 40);
-    Widgets::MakeButton(game, "Options", "Options", ButtonStyle::Slate,
-                        {{1, 0}, {250, 96}, {-28, 28}}, [&ui] { ui.ToggleOptions(true); }, 40);
+    Widgets::MakeButton(
+        game, "Resign", "Resign", ButtonStyle::Red, {{0, 0}, {250, 96}, {28, 28}},
+        [&ui] { ui.ToggleResign(true); }, 40);
+    Widgets::MakeButton(
+        game, "Options", "Options", ButtonStyle::Slate, {{1, 0}, {250, 96}, {-28, 28}},
+        [&ui] { ui.ToggleOptions(true); }, 40);
 
     engine::Image& turn = Banner(game, "Turn", UiPalette::kIvory, {{0.5f, 0}, {600, 130}, {0, 140}},
                                  ui.team_turn_text, 60);
     turn.color = engine::Color::Clear();  // invisible until the first turn banner
     ui.team_turn = engine::Ref<engine::GameObject>(turn.GetGameObject());
 
-    engine::Image& repetition =
-        Banner(game, "Repetition", UiPalette::kGoldLight, {{0.5f, 0}, {680, 120}, {0, 280}},
-               ui.repetition_text, 50);
+    engine::Image& repetition = Banner(game, "Repetition", UiPalette::kGoldLight,
+                                       {{0.5f, 0}, {680, 120}, {0, 280}}, ui.repetition_text, 50);
     ui.repetition = engine::Ref<engine::GameObject>(repetition.GetGameObject());
     repetition.GetGameObject().SetActive(false);
 
@@ -128,8 +129,9 @@ void BuildGameScreen(UiBuild& build) {
     // while it is up, a tap beside it must not reach the board.
     engine::GameObject& resign = Widgets::Group(build.canvas, "Resign Panel");
     ui.resignUI = engine::Ref<engine::GameObject>(resign);
-    Widgets::Blocker(resign, "Block", UiPalette::kDim)
-        .on_click.AddListener([&ui] { ui.ToggleResign(false); });
+    Widgets::Blocker(resign, "Block", UiPalette::kDim).on_click.AddListener([&ui] {
+        ui.ToggleResign(false);
+    });
     engine::Image& card = Widgets::Card(resign, "Card", {{0.5f, 0.5f}, {820, 440}});
     engine::GameObject& c = card.GetGameObject();
     Widgets::Text(c, "Question", "Resign this match?", 56, UiPalette::kInk,

@@ -2,8 +2,8 @@
 // on the hills with flickering windows.
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <memory>
+#include <tuple>
 
 #include "engine/core/light.h"
 #include "engine/core/scene.h"
@@ -41,7 +41,8 @@ std::shared_ptr<engine::Sprite> Moon(float shadow_offset) {
     constexpr int n = 160;
     UiArt::Raster r(n, n);
     r.FillCircle({80, 80}, 70, {0.96f, 0.93f, 0.8f, 1});
-    for (const auto& [x, y, rad] : {std::tuple{58.f, 62.f, 12.f}, {98.f, 92.f, 16.f}, {70.f, 108.f, 8.f}}) {
+    for (const auto& [x, y, rad] :
+         {std::tuple{58.f, 62.f, 12.f}, {98.f, 92.f, 16.f}, {70.f, 108.f, 8.f}}) {
         r.FillCircle({x, y}, rad, {0.86f, 0.83f, 0.7f, 1});
     }
     if (shadow_offset > 0) {
@@ -80,7 +81,8 @@ std::shared_ptr<engine::Sprite> Cloud(uint32_t seed) {
     for (int i = 0; i < 7; ++i) {
         const float t = static_cast<float>(i) / 6;
         const float x = 60 + t * 300;
-        const float rad = 38 + 34 * std::sin(t * 3.14159f) + static_cast<float>((seed * 37u + i * 11u) % 13);
+        const float rad =
+            38 + 34 * std::sin(t * 3.14159f) + static_cast<float>((seed * 37u + i * 11u) % 13);
         r.FillCircle({x, 120 - rad * 0.6f}, rad, shade);
         r.FillCircle({x - 6, 112 - rad * 0.7f}, rad * 0.8f, lit);
     }
@@ -113,12 +115,12 @@ std::shared_ptr<engine::Sprite> Hills() {
 
 // Keeps the moon's look in step with its light: the glow and the disc dim together.
 class MoonShine : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Light> light;
     engine::Ref<engine::Image> disc;
     engine::Ref<engine::Image> glow;
 
-protected:
+  protected:
     void LateUpdate() override {
         if (!light) {
             return;
@@ -144,7 +146,8 @@ void BuildMenuAmbience(engine::GameObject& backdrop) {
 
     engine::Image& glow = Widgets::Picture(sky, "Moon Glow", Glow(420, {1, 0.95f, 0.8f, 0.55f}),
                                            {kMoonAnchor, {420, 420}, {0, 190}}, false);
-    engine::Image& moon = Widgets::Picture(sky, "Moon", Moon(0), {kMoonAnchor, {150, 150}, {0, 190}}, false);
+    engine::Image& moon =
+        Widgets::Picture(sky, "Moon", Moon(0), {kMoonAnchor, {150, 150}, {0, 190}}, false);
     // Sky props of different sizes share their anchor and centre on it.
     glow.pivot = moon.pivot = {0.5f, 0.5f};
     moon.GetGameObject().AddComponent<RandomSprite>().sprites = {Moon(0), Moon(34), Moon(70)};
@@ -162,12 +165,13 @@ void BuildMenuAmbience(engine::GameObject& backdrop) {
     const struct {
         float start_x, y, speed, scale;
         uint32_t seed;
-    } clouds[] = {{-1.5f, 200, 0.16f, 1.0f, 1}, {3.0f, 330, 0.1f, 0.8f, 2}, {6.5f, 120, 0.13f, 0.65f, 3}};
+    } clouds[] = {
+        {-1.5f, 200, 0.16f, 1.0f, 1}, {3.0f, 330, 0.1f, 0.8f, 2}, {6.5f, 120, 0.13f, 0.65f, 3}};
     int index = 0;
     for (const auto& c : clouds) {
-        engine::Image& cloud = Widgets::Picture(sky, "Cloud " + std::to_string(++index), Cloud(c.seed),
-                                                {kMoonAnchor, {420 * c.scale, 170 * c.scale}, {c.start_x * kSkyUnit, c.y}},
-                                                false);
+        engine::Image& cloud = Widgets::Picture(
+            sky, "Cloud " + std::to_string(++index), Cloud(c.seed),
+            {kMoonAnchor, {420 * c.scale, 170 * c.scale}, {c.start_x * kSkyUnit, c.y}}, false);
         cloud.pivot = {0.5f, 0.5f};
         auto& move = cloud.GetGameObject().AddComponent<CloudMove>();
         move.moon = light;
@@ -199,7 +203,8 @@ void BuildMenuAmbience(engine::GameObject& backdrop) {
     hearths.frequency = 1.4f;
     hearths.muliplier = 0.75f;
     const Color warm{1, 0.75f, 0.35f, 1};
-    const float windows[][2] = {{0.2f, 0.7f}, {0.235f, 0.72f}, {0.27f, 0.68f}, {0.71f, 0.7f}, {0.745f, 0.71f}};
+    const float windows[][2] = {
+        {0.2f, 0.7f}, {0.235f, 0.72f}, {0.27f, 0.68f}, {0.71f, 0.7f}, {0.745f, 0.71f}};
     for (size_t i = 0; i < std::size(windows); ++i) {
         engine::Image& window = Widgets::Picture(hills_object, "Window", Glow(64, warm),
                                                  {{windows[i][0], windows[i][1]}, {64, 64}}, false);

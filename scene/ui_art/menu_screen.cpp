@@ -17,7 +17,7 @@ namespace {
 
 // The menu music runs while the menu is shown.
 class MenuMusic : public engine::Component {
-protected:
+  protected:
     void Start() override {
         started_ = true;
         if (SoundManager::instance) {
@@ -35,7 +35,7 @@ protected:
         }
     }
 
-private:
+  private:
     bool started_ = false;
 };
 
@@ -106,8 +106,7 @@ void BuildMenuScreen(UiBuild& build) {
     engine::GameObject& online = Widgets::Group(column, "Online");
     online.AddComponent<OnlineOnly>();
     Widgets::MakeButton(online, "Play Online", "Play Online", ButtonStyle::Slate,
-                        {{0.5f, 0}, {310, button.y}, {-165, y}},
-                        [] {
+                        {{0.5f, 0}, {310, button.y}, {-165, y}}, [] {
                             if (GameManager::instance) {
                                 GameManager::instance->EnterQueue();
                             }

@@ -6,10 +6,10 @@
 #include "engine/ui/text_field.h"
 #include "match/game_manager.h"
 #include "scene/ui_art/palette.h"
+#include "scene/ui_art/raster.h"
 #include "scene/ui_art/rules_text.h"
 #include "scene/ui_art/screens.h"
 #include "scene/ui_art/ui_behaviours.h"
-#include "scene/ui_art/raster.h"
 #include "scene/ui_art/widgets.h"
 #include "ui/ambience/loading_animation.h"
 #include "ui/ui_manager.h"
@@ -63,9 +63,9 @@ void BuildLoadingAndAlias(UiBuild& build) {
     Widgets::Blocker(loading, "Block", UiPalette::kDim);
     engine::GameObject& card =
         Widgets::Card(loading, "Card", {{0.5f, 0.5f}, {760, 400}}).GetGameObject();
-    engine::Label& text = Widgets::Text(card, "Text", "", 52, UiPalette::kInk,
-                                        {{0.5f, 0}, {680, 160}, {0, 50}}, engine::TextAlign::Center,
-                                        true);
+    engine::Label& text =
+        Widgets::Text(card, "Text", "", 52, UiPalette::kInk, {{0.5f, 0}, {680, 160}, {0, 50}},
+                      engine::TextAlign::Center, true);
     ui.loading_text = engine::Ref<engine::Label>(text);
     // The waiting indicator above the card turns clockwise, a little under a turn a second.
     engine::Image& spinner =
@@ -108,8 +108,8 @@ void BuildLoadingAndAlias(UiBuild& build) {
         typed.color = UiPalette::kInk;
     });
     field.on_submit.AddListener([&ui](const std::string&) { ui.TryAlias(); });
-    Widgets::MakeButton(alias_card, "OK", "OK", ButtonStyle::Gold, {{0.5f, 1}, {340, 110}, {0, -50}},
-                        [&ui] { ui.TryAlias(); });
+    Widgets::MakeButton(alias_card, "OK", "OK", ButtonStyle::Gold,
+                        {{0.5f, 1}, {340, 110}, {0, -50}}, [&ui] { ui.TryAlias(); });
     alias.SetActive(false);
 }
 
@@ -143,21 +143,24 @@ void BuildRulesPanel(UiBuild& build) {
         Widgets::Card(build.canvas, "Rules", {{0.5f, 0.5f}, {1000, 1040}}).GetGameObject();
     ui.rulesUI = engine::Ref<engine::GameObject>(card);
     auto& pager = card.AddComponent<RulesPager>();
-    pager.title = engine::Ref<engine::Label>(
-        Widgets::Text(card, "Title", "", 60, UiPalette::kInk, {{0.5f, 0}, {780, 90}, {0, 40}},
-                      engine::TextAlign::Center, true));
-    pager.body = engine::Ref<engine::Label>(
-        Widgets::Text(card, "Body", "", 36, UiPalette::kInk, {{0.5f, 0}, {860, 700}, {0, 150}},
-                      engine::TextAlign::TopLeft));
+    pager.title = engine::Ref<engine::Label>(Widgets::Text(card, "Title", "", 60, UiPalette::kInk,
+                                                           {{0.5f, 0}, {780, 90}, {0, 40}},
+                                                           engine::TextAlign::Center, true));
+    pager.body = engine::Ref<engine::Label>(Widgets::Text(card, "Body", "", 36, UiPalette::kInk,
+                                                          {{0.5f, 0}, {860, 700}, {0, 150}},
+                                                          engine::TextAlign::TopLeft));
     pager.page_number = engine::Ref<engine::Label>(
         Widgets::Text(card, "Page", "", 32, UiPalette::kInkSoft, {{0.5f, 1}, {200, 50}, {0, -80}}));
     pager.ShowPage(0);
-    Widgets::MakeButton(card, "Previous", "\u25C0 Back", ButtonStyle::Slate,
-                        {{0, 1}, {260, 100}, {50, -50}}, [&pager] { pager.Previous(); }, 38);
-    Widgets::MakeButton(card, "Next", "Next \u25B6", ButtonStyle::Gold,
-                        {{1, 1}, {260, 100}, {-50, -50}}, [&pager] { pager.Next(); }, 38);
-    Widgets::MakeButton(card, "Close", "\u00D7", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
-                        [&ui] { ui.ToggleRules(false); }, 40);
+    Widgets::MakeButton(
+        card, "Previous", "\u25C0 Back", ButtonStyle::Slate, {{0, 1}, {260, 100}, {50, -50}},
+        [&pager] { pager.Previous(); }, 38);
+    Widgets::MakeButton(
+        card, "Next", "Next \u25B6", ButtonStyle::Gold, {{1, 1}, {260, 100}, {-50, -50}},
+        [&pager] { pager.Next(); }, 38);
+    Widgets::MakeButton(
+        card, "Close", "\u00D7", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
+        [&ui] { ui.ToggleRules(false); }, 40);
     card.SetActive(false);
 }
 

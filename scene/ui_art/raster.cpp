@@ -33,9 +33,8 @@ void Raster::FillRoundedRectGradient(engine::Rect r, float radius, engine::Color
 }
 
 void Raster::FillCircle(engine::Vec2 centre, float radius, engine::Color c) {
-    FillShape(
-        [&](float x, float y) { return std::hypot(x - centre.x, y - centre.y) - radius; }, c,
-        {centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
+    FillShape([&](float x, float y) { return std::hypot(x - centre.x, y - centre.y) - radius; }, c,
+              {centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
 }
 
 namespace {
@@ -82,9 +81,13 @@ void Raster::FillPolygon(const std::vector<engine::Vec2>& points, engine::Color 
 
 void Raster::StrokeLine(engine::Vec2 a, engine::Vec2 b, float thickness, engine::Color c) {
     const float h = thickness * 0.5f;
-    FillShape([&](float x, float y) { return SegmentDistance({x, y}, a, b) - h; }, c,
-              {std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::abs(b.x - a.x) + thickness,
-               std::abs(b.y - a.y) + thickness});
+    FillShape(
+        [&](float x, float y) {
+            return SegmentDistance({x, y}, a, b) - h;
+        },
+        c,
+        {std::min(a.x, b.x) - h, std::min(a.y, b.y) - h, std::abs(b.x - a.x) + thickness,
+         std::abs(b.y - a.y) + thickness});
 }
 
 void Raster::StrokeRoundedRect(engine::Rect r, float radius, float thickness, engine::Color c) {
@@ -114,8 +117,7 @@ std::shared_ptr<engine::Texture> Raster::ToTexture() const {
     uint8_t* out = texture->MutableData();
     for (int y = 0; y < height_; ++y) {
         // Texture rows run from the bottom up.
-        uint8_t* row =
-            out + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(width_) * 4;
+        uint8_t* row = out + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(width_) * 4;
         const engine::Color* in = &pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
         for (int x = 0; x < width_; ++x) {
             row[4 * x + 0] = ToByte(in[x].r);

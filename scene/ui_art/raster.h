@@ -14,7 +14,7 @@ namespace UiArt {
 // A small anti-aliased painter for the screens' generated art. Coordinates are in pixels with
 // the origin at the TOP left (as the art is designed); shapes are blended over what is there.
 class Raster {
-public:
+  public:
     Raster(int width, int height);
 
     int Width() const { return width_; }
@@ -38,13 +38,13 @@ public:
     // The picture as a texture (rows flipped to the texture's bottom-up order).
     std::shared_ptr<engine::Texture> ToTexture() const;
 
-private:
+  private:
     void Blend(int x, int y, engine::Color c, float coverage) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) {
             return;
         }
-        engine::Color& d = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                                   static_cast<size_t>(x)];
+        engine::Color& d =
+            pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
         const float a = c.a * std::min(coverage, 1.0f);
         if (a == 1.0f) {
             // Opaque: what the blend below gives exactly, without the divisions.

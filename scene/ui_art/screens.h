@@ -16,14 +16,14 @@ struct UiBuild {
 
 // Each builds one screen or panel under the canvas, in the draw order the canvas keeps
 // (later ones on top), and assigns the matching UIManager fields.
-void BuildMenuScreen(UiBuild& build);    // menuUI
-void BuildGameScreen(UiBuild& build);    // gameUI: dice, banners, result; then resignUI
+void BuildMenuScreen(UiBuild& build);       // menuUI
+void BuildGameScreen(UiBuild& build);       // gameUI: dice, banners, result; then resignUI
 void BuildLoadingAndAlias(UiBuild& build);  // loading, aliasUI
-void BuildClickCapture(UiBuild& build);  // click_capture, under the modal panels
-void BuildSetupScreen(UiBuild& build);   // settingsUI with its GameSettings
-void BuildOptionsPanel(UiBuild& build);  // options
-void BuildRulesPanel(UiBuild& build);    // rulesUI
-void BuildDialogs(UiBuild& build);       // mod_text, mod_yes_no
+void BuildClickCapture(UiBuild& build);     // click_capture, under the modal panels
+void BuildSetupScreen(UiBuild& build);      // settingsUI with its GameSettings
+void BuildOptionsPanel(UiBuild& build);     // options
+void BuildRulesPanel(UiBuild& build);       // rulesUI
+void BuildDialogs(UiBuild& build);          // mod_text, mod_yes_no
 
 // The scenery under the menu's content: sky, moon, clouds, fairy, hills with lit windows.
 void BuildMenuAmbience(engine::GameObject& backdrop);

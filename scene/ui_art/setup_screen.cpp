@@ -20,10 +20,10 @@ constexpr engine::Vec2 kCard{1000, 1040};
 
 // The card's heading names the kind of match being set up.
 class ModeCaption : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Label> label;
 
-protected:
+  protected:
     void OnEnable() override {
         if (!label || !GameManager::instance) {
             return;
@@ -64,12 +64,13 @@ void BuildMapPage(engine::GameObject& card, GameSettings& settings) {
         Widgets::Picture(page, "Preview", nullptr, {{0.5f, 0}, {320, 320}, {0, 344}}, false);
     preview.preserve_aspect = true;
     settings.map_preview = engine::Ref<engine::Image>(preview);
-    engine::Label& size = Widgets::Text(page, "Size", "", 34, UiPalette::kInkSoft,
-                                        {{0.5f, 0}, {400, 44}, {0, 690}});
+    engine::Label& size =
+        Widgets::Text(page, "Size", "", 34, UiPalette::kInkSoft, {{0.5f, 0}, {400, 44}, {0, 690}});
     settings.map_size = engine::Ref<engine::Label>(size);
 
     // The computer's strength and the player's side: matches against the computer only.
-    engine::GameObject& ai = Widgets::Group(page, "Difficulty", Spot{{0, 0}, {380, 130}, {50, 744}});
+    engine::GameObject& ai =
+        Widgets::Group(page, "Difficulty", Spot{{0, 0}, {380, 130}, {50, 744}});
     settings.ai_settings = engine::Ref<engine::GameObject>(ai);
     Widgets::Text(ai, "Caption", "Difficulty", 36, UiPalette::kInk, {{0, 0}, {380, 50}},
                   engine::TextAlign::Left, true);
@@ -114,9 +115,9 @@ void BuildRulesPage(engine::GameObject& card, GameSettings& settings) {
 
     const engine::Vec2 row{820, 86};
     float y = 246;
-    engine::Toggle& custom =
-        Widgets::ToggleRow(page, "Custom", "Custom rules",
-                           "Off: the map's own rules. On: choose them below.", {{0.5f, 0}, row, {0, y}});
+    engine::Toggle& custom = Widgets::ToggleRow(page, "Custom", "Custom rules",
+                                                "Off: the map's own rules. On: choose them below.",
+                                                {{0.5f, 0}, row, {0, y}});
     settings.custom = engine::Ref<engine::Toggle>(custom);
     custom.on_value_changed.AddListener([&settings](bool) { settings.ToggleCustom(); });
     y += 104;
@@ -143,15 +144,15 @@ void BuildRulesPage(engine::GameObject& card, GameSettings& settings) {
     };
     auto& shade = page.AddComponent<RuleRowShade>();
     for (const Rule& rule : rules) {
-        engine::Toggle& toggle =
-            Widgets::ToggleRow(page, rule.name, rule.caption, rule.detail, {{0.5f, 0}, row, {0, y}});
+        engine::Toggle& toggle = Widgets::ToggleRow(page, rule.name, rule.caption, rule.detail,
+                                                    {{0.5f, 0}, row, {0, y}});
         settings.*rule.field = engine::Ref<engine::Toggle>(toggle);
         engine::Transform* row_object = toggle.GetTransform().Parent();
         RuleRowShade::Row shaded;
         shaded.toggle = engine::Ref<engine::Component>(&toggle);
         if (engine::Transform* caption = row_object->Find("Caption")) {
-            shaded.caption = engine::Ref<engine::Label>(
-                caption->GetGameObject().GetComponent<engine::Label>());
+            shaded.caption =
+                engine::Ref<engine::Label>(caption->GetGameObject().GetComponent<engine::Label>());
         }
         if (engine::Transform* detail = row_object->Find("Detail")) {
             shaded.detail =
@@ -174,11 +175,12 @@ void BuildSetupScreen(UiBuild& build) {
 
     Widgets::Text(card, "Title", "New Game", 64, UiPalette::kInk, {{0.5f, 0}, {800, 90}, {0, 36}},
                   engine::TextAlign::Center, true);
-    engine::Label& mode = Widgets::Text(card, "Mode", "", 32, UiPalette::kInkSoft,
-                                        {{0.5f, 0}, {800, 50}, {0, 112}});
+    engine::Label& mode =
+        Widgets::Text(card, "Mode", "", 32, UiPalette::kInkSoft, {{0.5f, 0}, {800, 50}, {0, 112}});
     card.AddComponent<ModeCaption>().label = engine::Ref<engine::Label>(mode);
-    Widgets::MakeButton(card, "Close", "\u00D7", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
-                        [&ui] { ui.HideModals(); }, 40);
+    Widgets::MakeButton(
+        card, "Close", "\u00D7", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
+        [&ui] { ui.HideModals(); }, 40);
 
     auto& settings = card.AddComponent<GameSettings>();
     engine::Button& map_tab = Widgets::MakeButton(
@@ -193,16 +195,17 @@ void BuildSetupScreen(UiBuild& build) {
 
     auto& tabs = card.AddComponent<PageTabs>();
     tabs.first_page = settings.map_ui;
-    tabs.tabs = {engine::Ref<engine::Image>(map_tab.GetGameObject().GetComponent<engine::Image>()),
-                 engine::Ref<engine::Image>(rules_tab.GetGameObject().GetComponent<engine::Image>())};
+    tabs.tabs = {
+        engine::Ref<engine::Image>(map_tab.GetGameObject().GetComponent<engine::Image>()),
+        engine::Ref<engine::Image>(rules_tab.GetGameObject().GetComponent<engine::Image>())};
     for (size_t i = 0; i < 2; ++i) {
         tabs.normal[i] = UiSprites::Button(300, 76, ButtonStyle::Tab);
         tabs.active[i] = UiSprites::Button(300, 76, ButtonStyle::TabActive);
     }
 
     // The screen hides itself on Begin; the shared input layer under it goes too.
-    Widgets::MakeButton(card, "Begin", "Begin", ButtonStyle::Gold, {{0.5f, 1}, {480, 100}, {0, -40}},
-                        [&settings, &ui] {
+    Widgets::MakeButton(card, "Begin", "Begin", ButtonStyle::Gold,
+                        {{0.5f, 1}, {480, 100}, {0, -40}}, [&settings, &ui] {
                             settings.Begin();
                             ui.ToggleSettings(false);
                         });

@@ -18,17 +18,17 @@ struct Sprite;
 // Hides its object whenever online play is off: the online controls must not be reachable
 // without an online session.
 class OnlineOnly : public engine::Component {
-protected:
+  protected:
     void Start() override { Apply(); }
     void Update() override { Apply(); }
 
-private:
+  private:
     void Apply();
 };
 
 // The rules panel's pages: a title, a body and "n / N", turned by two buttons.
 class RulesPager : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Label> title;
     engine::Ref<engine::Label> body;
     engine::Ref<engine::Label> page_number;
@@ -38,16 +38,16 @@ public:
     void Previous() { ShowPage(page_ - 1); }
     int Page() const { return page_; }
 
-protected:
+  protected:
     void Start() override { ShowPage(page_); }
 
-private:
+  private:
     int page_ = 0;
 };
 
 // A row of buttons of which one is chosen: the chosen one is drawn in gold.
 class ChoiceRow : public engine::Component {
-public:
+  public:
     std::vector<engine::Ref<engine::Image>> buttons;
     std::vector<std::shared_ptr<engine::Sprite>> normal;
     std::vector<std::shared_ptr<engine::Sprite>> chosen;
@@ -55,25 +55,25 @@ public:
     void Choose(int index);
     int Chosen() const { return chosen_; }
 
-private:
+  private:
     int chosen_ = 0;
 };
 
 // Draws the set-up screen's page tabs as the page that is shown.
 class PageTabs : public engine::Component {
-public:
+  public:
     engine::Ref<engine::GameObject> first_page;
     std::array<engine::Ref<engine::Image>, 2> tabs;
     std::array<std::shared_ptr<engine::Sprite>, 2> normal;
     std::array<std::shared_ptr<engine::Sprite>, 2> active;
 
-protected:
+  protected:
     void Update() override;
 };
 
 // Greys out the captions of the rule toggles while they cannot be changed.
 class RuleRowShade : public engine::Component {
-public:
+  public:
     struct Row {
         engine::Ref<engine::Component> toggle;  // an engine::Toggle
         engine::Ref<engine::Label> caption;
@@ -81,6 +81,6 @@ public:
     };
     std::vector<Row> rows;
 
-protected:
+  protected:
     void Update() override;
 };

@@ -11,10 +11,10 @@
 #include "scene/ui_art/palette.h"
 #include "scene/ui_art/raster.h"
 
-using UiArt::Raster;
 using engine::Color;
 using engine::Rect;
 using engine::Vec2;
+using UiArt::Raster;
 
 namespace UiPalette {
 
@@ -75,11 +75,10 @@ Color Mix(Color a, Color b, float t) {
 
 // A five-pointed crown with three jewels, inside a square of `s` at (x, y).
 void DrawCrown(Raster& r, float x, float y, float s, Color body, Color jewel) {
-    const std::vector<Vec2> shape = {
-        {x + 0.10f * s, y + 0.78f * s}, {x + 0.04f * s, y + 0.30f * s},
-        {x + 0.30f * s, y + 0.52f * s}, {x + 0.50f * s, y + 0.18f * s},
-        {x + 0.70f * s, y + 0.52f * s}, {x + 0.96f * s, y + 0.30f * s},
-        {x + 0.90f * s, y + 0.78f * s}};
+    const std::vector<Vec2> shape = {{x + 0.10f * s, y + 0.78f * s}, {x + 0.04f * s, y + 0.30f * s},
+                                     {x + 0.30f * s, y + 0.52f * s}, {x + 0.50f * s, y + 0.18f * s},
+                                     {x + 0.70f * s, y + 0.52f * s}, {x + 0.96f * s, y + 0.30f * s},
+                                     {x + 0.90f * s, y + 0.78f * s}};
     r.FillPolygon(shape, body);
     r.FillRoundedRect({x + 0.10f * s, y + 0.76f * s, 0.80f * s, 0.12f * s}, 0.03f * s, body);
     r.FillCircle({x + 0.04f * s, y + 0.28f * s}, 0.06f * s, body);
@@ -187,24 +186,34 @@ std::shared_ptr<engine::Sprite> Button(int width, int height, ButtonStyle style)
 }
 
 std::shared_ptr<engine::Sprite> Ribbon(int width, int height, Color fill) {
-    return Cached(Key("ribbon", width, height, static_cast<int>(fill.r * 255) * 65536 + static_cast<int>(fill.g * 255) * 256 + static_cast<int>(fill.b * 255)), [&] {
-        Raster r(width, height);
-        const auto w = static_cast<float>(width);
-        const auto h = static_cast<float>(height);
-        const float notch = h * 0.35f;
-        const Color dark = Mix(fill, kInk, 0.35f);
-        // Tails behind the band.
-        r.FillPolygon({{0, h * 0.25f}, {w * 0.16f, h * 0.25f}, {w * 0.16f, h}, {0, h}, {notch, h * 0.62f}},
-                      dark);
-        r.FillPolygon({{w, h * 0.25f}, {w * 0.84f, h * 0.25f}, {w * 0.84f, h}, {w, h},
-                       {w - notch, h * 0.62f}},
-                      dark);
-        r.FillRoundedRect({w * 0.08f, 0, w * 0.84f, h * 0.82f}, h * 0.12f, fill);
-        r.StrokeRoundedRect({w * 0.08f, 0, w * 0.84f, h * 0.82f}, h * 0.12f, 4, dark);
-        r.StrokeRoundedRect({w * 0.08f + 10, 10, w * 0.84f - 20, h * 0.82f - 20}, h * 0.08f, 2,
-                            WithAlpha(dark, 0.5f));
-        return Finish(r);
-    });
+    return Cached(Key("ribbon", width, height,
+                      static_cast<int>(fill.r * 255) * 65536 +
+                          static_cast<int>(fill.g * 255) * 256 + static_cast<int>(fill.b * 255)),
+                  [&] {
+                      Raster r(width, height);
+                      const auto w = static_cast<float>(width);
+                      const auto h = static_cast<float>(height);
+                      const float notch = h * 0.35f;
+                      const Color dark = Mix(fill, kInk, 0.35f);
+                      // Tails behind the band.
+                      r.FillPolygon({{0, h * 0.25f},
+                                     {w * 0.16f, h * 0.25f},
+                                     {w * 0.16f, h},
+                                     {0, h},
+                                     {notch, h * 0.62f}},
+                                    dark);
+                      r.FillPolygon({{w, h * 0.25f},
+                                     {w * 0.84f, h * 0.25f},
+                                     {w * 0.84f, h},
+                                     {w, h},
+                                     {w - notch, h * 0.62f}},
+                                    dark);
+                      r.FillRoundedRect({w * 0.08f, 0, w * 0.84f, h * 0.82f}, h * 0.12f, fill);
+                      r.StrokeRoundedRect({w * 0.08f, 0, w * 0.84f, h * 0.82f}, h * 0.12f, 4, dark);
+                      r.StrokeRoundedRect({w * 0.08f + 10, 10, w * 0.84f - 20, h * 0.82f - 20},
+                                          h * 0.08f, 2, WithAlpha(dark, 0.5f));
+                      return Finish(r);
+                  });
 }
 
 std::shared_ptr<engine::Sprite> Crown(int size) {
@@ -258,7 +267,12 @@ std::shared_ptr<engine::Sprite> DiceFace(int size, int pips) {
             {{0.3f, 0.3f}, {0.5f, 0.5f}, {0.7f, 0.7f}},
             {{0.3f, 0.3f}, {0.7f, 0.3f}, {0.3f, 0.7f}, {0.7f, 0.7f}},
             {{0.3f, 0.3f}, {0.7f, 0.3f}, {0.5f, 0.5f}, {0.3f, 0.7f}, {0.7f, 0.7f}},
-            {{0.3f, 0.28f}, {0.7f, 0.28f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.3f, 0.72f}, {0.7f, 0.72f}}};
+            {{0.3f, 0.28f},
+             {0.7f, 0.28f},
+             {0.3f, 0.5f},
+             {0.7f, 0.5f},
+             {0.3f, 0.72f},
+             {0.7f, 0.72f}}};
         const int index = std::clamp(pips, 1, 6) - 1;
         for (const Vec2& p : layouts[static_cast<size_t>(index)]) {
             r.FillCircle({p.x * s, p.y * s}, s * 0.075f, kInk);

@@ -85,8 +85,7 @@ engine::Button& MakeButton(engine::GameObject& parent, const std::string& name,
     const float size = font_size > 0 ? font_size : std::min(48.0f, spot.size.y * 0.4f);
     // The caption sits a little high: the art's shadow takes the bottom pixels.
     Text(object, "Label", caption, size, light ? UiPalette::kInk : UiPalette::kIvory,
-         {{0.5f, 0.5f}, {spot.size.x - 20, spot.size.y}, {0, -4}}, engine::TextAlign::Center,
-         true)
+         {{0.5f, 0.5f}, {spot.size.x - 20, spot.size.y}, {0, -4}}, engine::TextAlign::Center, true)
         .wrap = false;
     return button;
 }
@@ -101,14 +100,13 @@ engine::Toggle& ToggleRow(engine::GameObject& parent, const std::string& name,
     image.sprite = UiSprites::CheckBox(Pixels(box));
     auto& toggle = object.AddComponent<engine::Toggle>();
     toggle.Place({0, 0.5f}, {box, box});
-    engine::Image& mark =
-        Picture(object, "Checkmark", UiSprites::CheckMark(Pixels(box)), {{0.5f, 0.5f}, {box, box}},
-                false);
+    engine::Image& mark = Picture(object, "Checkmark", UiSprites::CheckMark(Pixels(box)),
+                                  {{0.5f, 0.5f}, {box, box}}, false);
     toggle.checkmark = engine::Ref<engine::Image>(mark);
     const float text_x = box + 28;
     Text(row, "Caption", caption, 40, UiPalette::kInk,
-         {{0, 0}, {spot.size.x - text_x, spot.size.y * 0.5f}, {text_x, 2}},
-         engine::TextAlign::Left, true);
+         {{0, 0}, {spot.size.x - text_x, spot.size.y * 0.5f}, {text_x, 2}}, engine::TextAlign::Left,
+         true);
     Text(row, "Detail", detail, 28, UiPalette::kInkSoft,
          {{0, 1}, {spot.size.x - text_x, spot.size.y * 0.5f}, {text_x, -2}},
          engine::TextAlign::Left);

@@ -55,7 +55,8 @@ SearchBoard Mirror(const BoardRules& bm, const Tiles& tiles, const AI& ai) {
 void ExpectSameRules(const BoardRules& bm, Tiles& tiles, AI& ai, const std::string& where) {
     SearchBoard board = Mirror(bm, tiles, ai);
     ASSERT_TRUE(board.Mirrors(tiles)) << where;
-    EXPECT_EQ(std::bit_cast<uint32_t>(board.EvalBoard()), std::bit_cast<uint32_t>(ai.EvalBoard(tiles)))
+    EXPECT_EQ(std::bit_cast<uint32_t>(board.EvalBoard()),
+              std::bit_cast<uint32_t>(ai.EvalBoard(tiles)))
         << where;
     for (int team : {0, 1}) {
         const std::vector<Move> moves = ai.AllMoves(tiles, team);
@@ -79,7 +80,8 @@ void ExpectSameRules(const BoardRules& bm, Tiles& tiles, AI& ai, const std::stri
                       std::bit_cast<uint32_t>(ai.EvalBoard(tiles)))
                 << where << ' ' << m.ToString();
             if (piece->IsKing()) {
-                EXPECT_EQ(board.KingEscaped(to), ai.isWin(m, tiles)) << where << ' ' << m.ToString();
+                EXPECT_EQ(board.KingEscaped(to), ai.isWin(m, tiles))
+                    << where << ' ' << m.ToString();
             }
             board.UndoMove(from, to, captures);
             ai.UndoMove(tiles, piece, m, want);
@@ -97,12 +99,12 @@ struct GameCase {
 }  // namespace
 
 TEST(AiSearchBoard, MatchesTheTilesRulesAndSearchThroughWholeGames) {
-    for (const GameCase& g : {GameCase{"brandubh.json", 3, 1.0f}, GameCase{"ard_ri.json", 4, 1.0f},
-                              GameCase{"copenhagen.json", 5, 1.0f},
-                              GameCase{"copenhagen.json", 6, 1.3f},
-                              GameCase{"tablut.json", 7, 0.7f}, GameCase{"gokstad.json", 8, 1.0f}}) {
-        RulesMatch match(Serialize::LoadBoard(
-            std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + g.map, false));
+    for (const GameCase& g :
+         {GameCase{"brandubh.json", 3, 1.0f}, GameCase{"ard_ri.json", 4, 1.0f},
+          GameCase{"copenhagen.json", 5, 1.0f}, GameCase{"copenhagen.json", 6, 1.3f},
+          GameCase{"tablut.json", 7, 0.7f}, GameCase{"gokstad.json", 8, 1.0f}}) {
+        RulesMatch match(
+            Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + g.map, false));
         AI player(0.5f, match.Board().Width(), match.Board().Height(), match.Board());
         player.Seed(g.seed);
         for (int ply = 0; ply < 30 && match.Active(); ++ply) {
@@ -132,9 +134,8 @@ TEST(AiSearchBoard, ShieldWallDoubleListingAndForts) {
     wall.enclosure = true;
     const std::vector<std::vector<std::string>> positions = {
         {".....", ".....", ".t...", "tT..t"},  // a victim both tests take
-        {"x.........x", "...........", "...........", "...........", "...........",
-         ".....H.....", "...........", "...........", "...........", "..tttt.t...",
-         "x.TTTT...tx"},
+        {"x.........x", "...........", "...........", "...........", "...........", ".....H.....",
+         "...........", "...........", "...........", "..tttt.t...", "x.TTTT...tx"},
         {"x.....x", ".......", "...t...", "..TTT..", "..T.T..", "..TKT..", "x.....x"},
         {"x.....x", ".......", ".......", "...t...", "..tKt..", ".......", "x.....x"},
         // Runs on both sides of the mover: only the clockwise one is taken.

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "engine/platform/headless/headless_driver.h"
-#include "ui/ad_manager.h"
 #include "tests/support/scratch_dir.h"
+#include "ui/ad_manager.h"
 
 namespace {
 
 // A service that does what the test says and records what it was asked.
 class ScriptedService : public AdvertisingService {
-public:
+  public:
     Listener* listener = nullptr;
     bool ready = false;
     std::string game_id;
@@ -27,12 +27,14 @@ public:
         game_id = id;
         test_mode = test;
     }
-    bool IsReady(const std::string& placement) const override { return ready && placement == "video"; }
+    bool IsReady(const std::string& placement) const override {
+        return ready && placement == "video";
+    }
     void Show(const std::string& placement) override { shown.push_back(placement); }
 };
 
 class Adverts : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ads = &driver.GetScene().CreateObject("AdManager").AddComponent<AdManager>();
         ads->service = service;

@@ -32,11 +32,11 @@ TEST(CloudMove, DriftsStartsOverAndDimsTheMoonNearIt) {
         float after;
         float intensity;  // the moon's, which starts at 0.8
     } cases[] = {
-        {0.4f, 0.5f, 0.4f},    // half a unit from the moon: half its light
-        {-0.7f, -0.6f, 0.48f}, // on either side
-        {-0.1f, 0.0f, 0.0f},   // centred on it: dark
-        {1.5f, 1.6f, 0.8f},    // farther than a unit: left alone
-        {9.95f, -10, 0.8f},    // past the end: starts over in the same frame
+        {0.4f, 0.5f, 0.4f},     // half a unit from the moon: half its light
+        {-0.7f, -0.6f, 0.48f},  // on either side
+        {-0.1f, 0.0f, 0.0f},    // centred on it: dark
+        {1.5f, 1.6f, 0.8f},     // farther than a unit: left alone
+        {9.95f, -10, 0.8f},     // past the end: starts over in the same frame
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);

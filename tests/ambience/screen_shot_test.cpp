@@ -67,10 +67,11 @@ TEST(ScreenShot, CropBlockRoundsHalvesToEvenScalesAndClipsToThePicture) {
 // The whole game with a 9 x 9 board framed by the camera, and a screenshot component whose
 // picture of the screen is a test pattern: each pixel tells where it is.
 class BoardShot : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("tafl_shot_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("tafl_shot_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "shots");
         engine::Engine& engine = driver_.GetEngine();
@@ -87,9 +88,10 @@ protected:
             auto t = std::make_shared<engine::Texture>(screen.x * scale, screen.y * scale);
             for (int y = 0; y < t->Height(); ++y) {
                 for (int x = 0; x < t->Width(); ++x) {
-                    t->SetPixel(x, y, engine::Color::FromRgba8(static_cast<uint8_t>(x % 256),
-                                                              static_cast<uint8_t>(y % 256),
-                                                              static_cast<uint8_t>(x / 256 * 16 + y / 256), 255));
+                    t->SetPixel(x, y,
+                                engine::Color::FromRgba8(
+                                    static_cast<uint8_t>(x % 256), static_cast<uint8_t>(y % 256),
+                                    static_cast<uint8_t>(x / 256 * 16 + y / 256), 255));
                 }
             }
             return t;
@@ -136,7 +138,8 @@ protected:
         return {};
     }
 
-    engine::HeadlessDriver driver_{{1080, 1920}, 1.0 / 60.0, std::string(TAFL_SOURCE_DIR) + "/assets"};
+    engine::HeadlessDriver driver_{
+        {1080, 1920}, 1.0 / 60.0, std::string(TAFL_SOURCE_DIR) + "/assets"};
     fs::path dir_;
     ScreenShot* shot_ = nullptr;
     Tafl::BoardPtr board_;

@@ -51,10 +51,11 @@ void Fix(Tafl::Board& b, int x, int y, const char* type) {
 }
 
 class MapsCatalogue : public testing::Test {
-protected:
+  protected:
     MapsCatalogue() {
-        dir_ = fs::path(testing::TempDir()) /
-               ("maps_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ =
+            fs::path(testing::TempDir()) /
+            ("maps_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "maps");
         driver_ = std::make_unique<engine::HeadlessDriver>(engine::Vec2i{1080, 1920}, 1.0 / 60,
@@ -104,7 +105,8 @@ TEST_F(MapsCatalogue, SkipsListLinesItCannotUseAndSaysWhy) {
     WriteMap("wide.json", *MakeBoard("Wide", 20, 20));
     engine::LogCapture log;
     // A carriage return stays part of the name: "good.json\r" names no file.
-    Maps& maps = Catalogue("missing.json\ngood.json\nbroken.json\ntall.json\nwide.json\ngood.json\r\n", 16);
+    Maps& maps =
+        Catalogue("missing.json\ngood.json\nbroken.json\ntall.json\nwide.json\ngood.json\r\n", 16);
     EXPECT_EQ(maps.GetMapNames(), (std::vector<std::string>{"Good"}));
     EXPECT_EQ(maps.previews.size(), maps.GetMaps().size());
     EXPECT_TRUE(log.Contains("Map missing.json skipped"));
@@ -120,7 +122,8 @@ TEST_F(MapsCatalogue, PreviewSquaresFollowTheWidth) {
     } cases[] = {{11, 46, 3}, {9, 56, 4}, {7, 73, 0}, {13, 39, 2}};
     std::string list;
     for (const Case& c : cases) {
-        WriteMap(std::to_string(c.size) + ".json", *MakeBoard("M" + std::to_string(c.size), c.size, c.size));
+        WriteMap(std::to_string(c.size) + ".json",
+                 *MakeBoard("M" + std::to_string(c.size), c.size, c.size));
         list += std::to_string(c.size) + ".json\n";
     }
     Maps& maps = Catalogue(list);
@@ -137,7 +140,8 @@ TEST_F(MapsCatalogue, PreviewSquaresFollowTheWidth) {
         EXPECT_EQ(preview->GetPixel(last, last), kBlank);
         for (int i = 0; i < 512; ++i) {
             for (int edge : {first - 1, last + 1}) {
-                if (edge < 0 || edge >= 512) continue;
+                if (edge < 0 || edge >= 512)
+                    continue;
                 EXPECT_EQ(preview->GetPixel(edge, i), Color::Clear()) << edge << "," << i;
                 EXPECT_EQ(preview->GetPixel(i, edge), Color::Clear()) << i << "," << edge;
             }
@@ -149,7 +153,7 @@ TEST_F(MapsCatalogue, EachSquareShowsWhatStandsOnIt) {
     auto board = MakeBoard("Pictures", 8, 8);
     Put(*board, 0, 0, "Swede", 0);  // bottom-left of the board, bottom-left of the picture
     Put(*board, 7, 0, "Swede", 1);
-    Put(*board, 3, 3, "King", 0);   // a King whatever his team
+    Put(*board, 3, 3, "King", 0);  // a King whatever his team
     Fix(*board, 4, 4, "KingsThrone");
     Fix(*board, 0, 7, "Exit");
     Fix(*board, 7, 7, "Exit");

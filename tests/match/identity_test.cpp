@@ -11,11 +11,13 @@ namespace {
 
 // 8-4-4-4-12 lower-case hexadecimal digits.
 bool IsGuidText(const std::string& text) {
-    if (text.size() != 36) return false;
+    if (text.size() != 36)
+        return false;
     for (size_t i = 0; i < text.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         const char c = text[i];
-        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
     }
     return true;
 }

@@ -69,8 +69,8 @@ TEST(NetClient, QueuesEveryMessageOfAChunkInOrderAndLargeFramesOnce) {
     const std::string big(5000, 'b');  // several 1024-byte receives
     const MessageEncoder encoder;
     std::vector<uint8_t> chunk;
-    for (const Message& m : {Message{"matchfound", ""}, Message{"team", "0"},
-                             Message{"sync", big}, Message{"waitmove", ""}}) {
+    for (const Message& m : {Message{"matchfound", ""}, Message{"team", "0"}, Message{"sync", big},
+                             Message{"waitmove", ""}}) {
         const auto frame = encoder.Encode(m);
         chunk.insert(chunk.end(), frame.begin(), frame.end());
     }

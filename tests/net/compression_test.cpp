@@ -14,8 +14,14 @@ namespace {
 
 TEST(NetBase64, KnownVectorsBothWays) {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\xfe\x00", 3), "//4A"}};
     for (const auto& [plain, text] : table) {
         const std::vector<uint8_t> bytes(plain.begin(), plain.end());
         EXPECT_EQ(Base64::Encode(bytes), text);
@@ -45,14 +51,13 @@ TEST(NetCompression, RoundTripsAcrossManyBlocks) {
 }
 
 TEST(NetCompression, RefusesInvalidUtf8Text) {
-    EXPECT_THROW(Compression::Decompress(Compression::Compress(std::string("\xC3("))),
-                 DecodeError);
+    EXPECT_THROW(Compression::Decompress(Compression::Compress(std::string("\xC3("))), DecodeError);
 }
 
 TEST(NetUtf8, StrictDecoding) {
     EXPECT_EQ(Utf8::CodePoints("aé✓𝄞")->size(), 4u);
-    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x9C", "\x80",
-                            "\xFF"}) {
+    for (const char* bad :
+         {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x9C", "\x80", "\xFF"}) {
         EXPECT_FALSE(Utf8::IsValid(bad)) << bad;
     }
 }

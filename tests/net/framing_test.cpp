@@ -46,8 +46,9 @@ TEST(NetFraming, ConfirmTextsAndFrameAreExact) {
     EXPECT_EQ(ToJson(confirm), R"({"action":"confirm","value":""})");
     EXPECT_EQ(ToJson(confirm).size(), 31u);
     const std::string header = ToJson(Header::For(31));
-    EXPECT_EQ(header,
-              R"({"byteorder":"little","content_type":"text/json","content_encoding":"utf-8","content_length":31})");
+    EXPECT_EQ(
+        header,
+        R"({"byteorder":"little","content_type":"text/json","content_encoding":"utf-8","content_length":31})");
     EXPECT_EQ(header.size(), 96u);
 
     const Bytes frame = Frame(confirm);
@@ -77,9 +78,9 @@ TEST(NetFraming, ReadingTakesAnyOrderAndMissingMembers) {
 }
 
 TEST(NetFraming, ReadingRefusesWhatIsNotTheRecord) {
-    for (const char* text : {"", "[]", "\"x\"", R"({"action":5})", R"({"action":"a","value":null})",
-                             R"({"action":{"deep":[[[]]]}})", "{\"action\":\"a\xff\"}",
-                             R"({"action":"a")"}) {
+    for (const char* text :
+         {"", "[]", "\"x\"", R"({"action":5})", R"({"action":"a","value":null})",
+          R"({"action":{"deep":[[[]]]}})", "{\"action\":\"a\xff\"}", R"({"action":"a")"}) {
         EXPECT_THROW(MessageFromJson(text), DecodeError) << text;
     }
     for (const char* text : {R"({"content_length":"31"})", R"({"content_length":1.5})",
@@ -100,7 +101,8 @@ TEST(NetFraming, TwoFramesInOneChunkComeOutInOrder) {
 // messages come out, each exactly when its last byte arrives. The middle one holds multi-byte
 // characters, so some cuts fall inside a character, and one cut falls inside every prefix.
 TEST(NetFraming, EveryCutPointOfAStreamDecodesTheSame) {
-    const std::vector<Message> sent = {{"connect", "4f1c"}, {"register", "Þór ✓ 𝄞"}, {"confirm", ""}};
+    const std::vector<Message> sent = {
+        {"connect", "4f1c"}, {"register", "Þór ✓ 𝄞"}, {"confirm", ""}};
     Bytes stream;
     std::vector<size_t> ends;
     for (const Message& m : sent) {
@@ -135,8 +137,8 @@ TEST(NetFraming, EveryCutPointOfAStreamDecodesTheSame) {
 TEST(NetFraming, MapValueIsDecompressedAndSyncIsNot) {
     const std::string board = R"({"name":"Brandubh","width":7})";
     MessageDecoder decoder;
-    const auto out = decoder.Decode(Concat({Frame({"map", Compression::Compress(board)}),
-                                            Frame({"sync", board})}));
+    const auto out = decoder.Decode(
+        Concat({Frame({"map", Compression::Compress(board)}), Frame({"sync", board})}));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].value, board);
     EXPECT_EQ(out[1].value, board);
@@ -163,22 +165,22 @@ std::string Bomb() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NetFramingRefuses,
-    testing::Values(
-        BadFrame{"HeaderOver1KiB", RawFrame(std::string(1025, ' '), "")},
-        BadFrame{"HeaderLength60KiB", Bytes{0xF0, 0x00, '{'}},
-        BadFrame{"HeaderLengthZero", Bytes{0x00, 0x00, '{'}},
-        BadFrame{"ContentOver1MiB", RawFrame(HeaderText(1024 * 1024 + 1), "{")},
-        BadFrame{"ContentLengthZero", RawFrame(HeaderText(0), "")},
-        BadFrame{"ContentLengthHuge", RawFrame(HeaderText(1LL << 40), "{")},
-        BadFrame{"HeaderNotJson", RawFrame("not json", "")},
-        BadFrame{"ContentNotJson", RawFrame(HeaderText(5), "hello")},
-        BadFrame{"ContentNotAnObject", RawFrame(HeaderText(2), "[]")},
-        BadFrame{"ContentNotUtf8", RawFrame(HeaderText(15), "{\"action\":\"\xC3(\"}")},
-        BadFrame{"MapNotBase64", Frame({"map", "not base64!"})},
-        BadFrame{"MapNotGzip", Frame({"map", "aGVsbG8gd29ybGQ="})},
-        BadFrame{"MapTruncatedGzip",
-                 Frame({"map", Compression::Compress(std::string(5000, 'x')).substr(0, 40)})},
-        BadFrame{"MapGzipBomb", Frame({"map", Bomb()})}),
+    testing::Values(BadFrame{"HeaderOver1KiB", RawFrame(std::string(1025, ' '), "")},
+                    BadFrame{"HeaderLength60KiB", Bytes{0xF0, 0x00, '{'}},
+                    BadFrame{"HeaderLengthZero", Bytes{0x00, 0x00, '{'}},
+                    BadFrame{"ContentOver1MiB", RawFrame(HeaderText(1024 * 1024 + 1), "{")},
+                    BadFrame{"ContentLengthZero", RawFrame(HeaderText(0), "")},
+                    BadFrame{"ContentLengthHuge", RawFrame(HeaderText(1LL << 40), "{")},
+                    BadFrame{"HeaderNotJson", RawFrame("not json", "")},
+                    BadFrame{"ContentNotJson", RawFrame(HeaderText(5), "hello")},
+                    BadFrame{"ContentNotAnObject", RawFrame(HeaderText(2), "[]")},
+                    BadFrame{"ContentNotUtf8", RawFrame(HeaderText(15), "{\"action\":\"\xC3(\"}")},
+                    BadFrame{"MapNotBase64", Frame({"map", "not base64!"})},
+                    BadFrame{"MapNotGzip", Frame({"map", "aGVsbG8gd29ybGQ="})},
+                    BadFrame{"MapTruncatedGzip",
+                             Frame({"map",
+                                    Compression::Compress(std::string(5000, 'x')).substr(0, 40)})},
+                    BadFrame{"MapGzipBomb", Frame({"map", Bomb()})}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(NetFraming, MapJustUnderTheInflateCapIsAccepted) {

@@ -29,7 +29,9 @@ Tafl::BoardPtr LoadMap(const std::string& file) {
     return Serialize::JsonToBoard(text.str());
 }
 
-float Luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+float Luma(Color c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 
 // The wooden frame is dark and warm; the table behind the board darker still and cool.
 void ExpectFrame(Color c, Vec2 at) {
@@ -62,7 +64,8 @@ bool QuarterTurnsKeepTheirTexture(engine::Platform& platform) {
     item.corners[3] = {-0.5f, -1};
     list.world.push_back(item);
     auto out = platform.RenderToTexture(list, {8, 8});
-    if (!out) return false;
+    if (!out)
+        return false;
     const Color low = out->GetPixel(4, 1), high = out->GetPixel(4, 6);
     return low.r > low.b && high.b > high.r;
 }
@@ -79,11 +82,12 @@ void Keep(const engine::Texture& shot, const std::string& name) {
     ASSERT_TRUE(shot.WritePng((ShotDir() / name).string(), &error)) << error;
     std::error_code ec;
     fs::create_directories("/tmp/shots", ec);
-    if (!ec) shot.WritePng("/tmp/shots/" + name, &error);
+    if (!ec)
+        shot.WritePng("/tmp/shots/" + name, &error);
 }
 
 class PresentationRender : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         platform_ = engine::CreateSdlOffscreenPlatform(kPortrait, &error);
@@ -129,7 +133,8 @@ TEST_F(PresentationRender, EveryThemeFillsTheFrameTheCameraSets) {
         for (const char* theme : {"Grass", "Wood", "Ice", "Meadow"}) {
             SCOPED_TRACE(std::string(b.file) + " " + theme);
             Tafl::BoardPtr board = LoadMap(b.file);
-            for (auto& tile : board->tiles) tile->type = theme;
+            for (auto& tile : board->tiles)
+                tile->type = theme;
             scene_->Spawn(board);
             scene_->camera.Activate();
             scene_->visuals.RunAnimation(b.lift.x, b.lift.y, "Pickup");
@@ -155,8 +160,10 @@ TEST_F(PresentationRender, EveryThemeFillsTheFrameTheCameraSets) {
                 const Color c = At(*shot, p);
                 EXPECT_GT(Luma(c), 0.25f) << p.x << "," << p.y;
             }
-            for (Vec2 p : {Vec2{-out, 2.5f}, Vec2{w + out, 3.5f}}) ExpectFrame(At(*shot, p), p);
-            for (Vec2 p : {Vec2{w / 2, w + 1.2f}, Vec2{w / 2, -1.2f}}) ExpectTable(At(*shot, p), p);
+            for (Vec2 p : {Vec2{-out, 2.5f}, Vec2{w + out, 3.5f}})
+                ExpectFrame(At(*shot, p), p);
+            for (Vec2 p : {Vec2{w / 2, w + 1.2f}, Vec2{w / 2, -1.2f}})
+                ExpectTable(At(*shot, p), p);
             if (b.size == 11) {
                 // An empty square's middle tells its theme.
                 theme_colour[theme] = At(*shot, {2.5f, 1.5f});
@@ -234,7 +241,8 @@ TEST_F(PresentationRender, PreviewsThroughTheRenderTargetKeepTheirLayout) {
     // The King in the middle is not the plain blank square beside the edge.
     const Color king = preview->GetPixel(4 + 4 * 56 + 28, 4 + 4 * 56 + 28);
     const Color blank = preview->GetPixel(4 + 1 * 56 + 28, 4 + 1 * 56 + 28);
-    EXPECT_GT(std::abs(king.r - blank.r) + std::abs(king.g - blank.g) + std::abs(king.b - blank.b), 0.2f);
+    EXPECT_GT(std::abs(king.r - blank.r) + std::abs(king.g - blank.g) + std::abs(king.b - blank.b),
+              0.2f);
 }
 
 }  // namespace

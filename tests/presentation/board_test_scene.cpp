@@ -9,7 +9,8 @@ namespace {
 BoardManager& MakeModel(engine::Engine& engine, bool with_match) {
     engine::Scene& scene = engine.GetScene();
     BoardManager& bm = scene.CreateObject("BoardManager").AddComponent<BoardManager>();
-    if (with_match) scene.CreateObject("GameManager").AddComponent<GameManager>();
+    if (with_match)
+        scene.CreateObject("GameManager").AddComponent<GameManager>();
     return bm;
 }
 
@@ -61,6 +62,7 @@ void PutObject(Tafl::Board& board, int x, int y, const std::string& type) {
 
 std::vector<engine::GameObject*> ChildrenOf(const engine::GameObject& parent) {
     std::vector<engine::GameObject*> out;
-    for (engine::Transform* t : parent.GetTransform().Children()) out.push_back(&t->GetGameObject());
+    for (engine::Transform* t : parent.GetTransform().Children())
+        out.push_back(&t->GetGameObject());
     return out;
 }

@@ -10,7 +10,7 @@ using engine::Vec2;
 using engine::Vec3;
 
 class PresentationCamera : public testing::Test {
-protected:
+  protected:
     explicit PresentationCamera(engine::Vec2i screen = {1080, 1920})
         : driver_(screen, 1.0 / 60, TAFL_SOURCE_DIR "/assets") {}
 
@@ -44,7 +44,7 @@ TEST_F(PresentationCamera, FramesANineByNineBoardOnAPortraitPhone) {
 }
 
 class PresentationCameraLandscape : public PresentationCamera {
-protected:
+  protected:
     PresentationCameraLandscape() : PresentationCamera({1920, 1080}) {}
 };
 
@@ -66,10 +66,10 @@ TEST_F(PresentationCamera, GlideStopsInsideBoundsWithoutOvershoot) {
         Vec2 square;
         Vec2 target;
     } cases[] = {
-        {{2, 6}, {2.5f, 6.5f}},    // inside: the square's centre
-        {{20, 4}, {10, 4.5f}},     // right of the bounds: the right edge
-        {{-7, -9}, {-1, -1}},      // below and left: the corner
-        {{9.6f, 3}, {10, 3.5f}},   // centre just past the exclusive right edge
+        {{2, 6}, {2.5f, 6.5f}},   // inside: the square's centre
+        {{20, 4}, {10, 4.5f}},    // right of the bounds: the right edge
+        {{-7, -9}, {-1, -1}},     // below and left: the corner
+        {{9.6f, 3}, {10, 3.5f}},  // centre just past the exclusive right edge
     };
     for (const Case& c : cases) {
         scene_.camera.CenterImmediate({4, 4});

@@ -14,12 +14,13 @@ using engine::GameObject;
 using engine::Vec3;
 
 class PresentationCreator : public testing::Test {
-protected:
+  protected:
     engine::Scene& Scene() { return driver_.GetScene(); }
     GameObject& Container(const char* name) { return *Scene().Find(name); }
     GameObject* Edge(const std::string& name) {
         GameObject* edge = Scene().Find("Board Edge");
-        if (!edge) return nullptr;
+        if (!edge)
+            return nullptr;
         engine::Transform* t = edge->GetTransform().Find(name);
         return t ? &t->GetGameObject() : nullptr;
     }
@@ -63,7 +64,10 @@ TEST_F(PresentationCreator, PiecesAndFixturesStandOnTheirSquares) {
     EXPECT_EQ(pieces[2]->GetTransform().Position(), (Vec3{2, 5, 0}));
     EXPECT_EQ(scene_.visuals.GetPiece(3, 3)->Name(), "King");
     // Drawn in row order: the top of the piece on row 5 at -5.
-    auto* top = scene_.visuals.GetPiece(2, 5)->GetTransform().GetChild(0)->GetGameObject()
+    auto* top = scene_.visuals.GetPiece(2, 5)
+                    ->GetTransform()
+                    .GetChild(0)
+                    ->GetGameObject()
                     .GetComponent<engine::SpriteRenderer>();
     EXPECT_EQ(top->sorting_order, -5);
 
@@ -203,7 +207,8 @@ TEST_F(PresentationCreator, ARandomThemeIsOneThemeForTheWholeBoard) {
         scene_.Spawn(board);
         driver_.Step();  // tiles pick their checker look when they start
         std::set<std::string> themes;
-        for (GameObject* tile : ChildrenOf(Container("Tiles"))) themes.insert(ThemeOf(*tile));
+        for (GameObject* tile : ChildrenOf(Container("Tiles")))
+            themes.insert(ThemeOf(*tile));
         ASSERT_EQ(themes.size(), 1u) << "seed " << seed;
         seen.insert(*themes.begin());
         scene_.creator.RemoveBoard();

@@ -19,12 +19,13 @@ using engine::Vec3;
 using Square = std::pair<int, int>;
 
 class PresentationVisuals : public testing::Test {
-protected:
+  protected:
     // The squares whose centres hold an active path marker.
     std::set<Square> MarkedSquares() const {
         std::set<Square> out;
         for (const auto& marker : scene_.visuals.step_pool) {
-            if (!marker || !marker->ActiveSelf()) continue;
+            if (!marker || !marker->ActiveSelf())
+                continue;
             const Vec3 p = marker->GetTransform().Position();
             EXPECT_FLOAT_EQ(p.x - std::floor(p.x), 0.5f);
             EXPECT_FLOAT_EQ(p.y - std::floor(p.y), 0.5f);
@@ -41,7 +42,8 @@ protected:
     std::vector<GameObject*> RootsNamed(const std::string& name) {
         std::vector<GameObject*> out;
         for (GameObject* o : driver_.GetScene().RootObjects()) {
-            if (o->Name() == name) out.push_back(o);
+            if (o->Name() == name)
+                out.push_back(o);
         }
         return out;
     }
@@ -78,20 +80,76 @@ TEST_F(PresentationVisuals, PathsPassOverFixturesThePieceMayNotStopOn) {
         const char* piece;
         std::set<Square> expected;
     } cases[] = {
-        {"a Swede beside an exit", 9, {}, {{{0, 1}, "Exit"}}, {1, 1}, "Swede",
-         {{1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1},
-          {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}}},
-        {"the King beside an exit", 9, {}, {{{0, 1}, "Exit"}}, {1, 1}, "King",
-         {{0, 1}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1},
-          {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}}},
-        {"a Swede below the throne", 9, Tafl::Rules{.kings_throne = true}, {}, {4, 2}, "Swede",
-         {{4, 3}, {4, 5}, {4, 6}, {4, 7}, {4, 8}, {4, 1}, {4, 0},
-          {0, 2}, {1, 2}, {2, 2}, {3, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}}},
+        {"a Swede beside an exit",
+         9,
+         {},
+         {{{0, 1}, "Exit"}},
+         {1, 1},
+         "Swede",
+         {{1, 0},
+          {2, 1},
+          {3, 1},
+          {4, 1},
+          {5, 1},
+          {6, 1},
+          {7, 1},
+          {8, 1},
+          {1, 2},
+          {1, 3},
+          {1, 4},
+          {1, 5},
+          {1, 6},
+          {1, 7},
+          {1, 8}}},
+        {"the King beside an exit",
+         9,
+         {},
+         {{{0, 1}, "Exit"}},
+         {1, 1},
+         "King",
+         {{0, 1},
+          {1, 0},
+          {2, 1},
+          {3, 1},
+          {4, 1},
+          {5, 1},
+          {6, 1},
+          {7, 1},
+          {8, 1},
+          {1, 2},
+          {1, 3},
+          {1, 4},
+          {1, 5},
+          {1, 6},
+          {1, 7},
+          {1, 8}}},
+        {"a Swede below the throne",
+         9,
+         Tafl::Rules{.kings_throne = true},
+         {},
+         {4, 2},
+         "Swede",
+         {{4, 3},
+          {4, 5},
+          {4, 6},
+          {4, 7},
+          {4, 8},
+          {4, 1},
+          {4, 0},
+          {0, 2},
+          {1, 2},
+          {2, 2},
+          {3, 2},
+          {5, 2},
+          {6, 2},
+          {7, 2},
+          {8, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto board = EmptyBoard(c.w, c.w, "Grass", c.rules);
-        for (const auto& [at, type] : c.fixtures) PutObject(*board, at.first, at.second, type);
+        for (const auto& [at, type] : c.fixtures)
+            PutObject(*board, at.first, at.second, type);
         PutPiece(*board, c.piece_at.first, c.piece_at.second, c.piece, c.piece[0] == 'K' ? 1 : 0);
         scene_.Spawn(board);
         scene_.visuals.HighlightPaths(c.piece_at.first, c.piece_at.second);
@@ -233,7 +291,8 @@ TEST(PresentationVisualsColours, EveryPieceWearsItsTeamColourOnItsOwnMaterial) {
         const int team = scene.bm.GetPieceAt(static_cast<int>(p.x), static_cast<int>(p.y))->team;
         auto* top = piece->GetComponentInChildren<engine::SpriteRenderer>();
         ASSERT_NE(top->SharedMaterial(), nullptr);
-        EXPECT_EQ(top->SharedMaterial()->GetColor("_TeamColor"), gm.team_colors[static_cast<size_t>(team)]);
+        EXPECT_EQ(top->SharedMaterial()->GetColor("_TeamColor"),
+                  gm.team_colors[static_cast<size_t>(team)]);
         materials.insert(top->SharedMaterial());
     }
     EXPECT_EQ(materials.size(), 4u);

@@ -61,15 +61,14 @@ TEST_P(RulesBoardFixtures, FlagsDecideCentreAndCorners) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RulesBoardFixtures,
-    testing::Values(FixtureCase{"Odd9Both", 9, 9, true, true},
-                    FixtureCase{"Even10Both", 10, 10, true, true},
-                    FixtureCase{"ThroneOnly", 7, 7, true, false},
-                    FixtureCase{"ExitsOnly", 11, 11, false, true},
-                    FixtureCase{"NeitherClears", 9, 9, false, false},
-                    FixtureCase{"Wide", 6, 5, true, true}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RulesBoardFixtures,
+                         testing::Values(FixtureCase{"Odd9Both", 9, 9, true, true},
+                                         FixtureCase{"Even10Both", 10, 10, true, true},
+                                         FixtureCase{"ThroneOnly", 7, 7, true, false},
+                                         FixtureCase{"ExitsOnly", 11, 11, false, true},
+                                         FixtureCase{"NeitherClears", 9, 9, false, false},
+                                         FixtureCase{"Wide", 6, 5, true, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RulesBoardFixturesTest, KeepsPiecesAndIsIdempotent) {
     BoardRules b = On(DiagramBoard({"x...x", ".....", "..H..", ".....", "t...."},

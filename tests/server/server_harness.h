@@ -30,6 +30,7 @@ class ServerTest : public testing::Test {
         std::string attacker_id;
         std::string defender_id;
     };
+
   protected:
     // Two players queued, matched, accepted; teams and map read (the defender's "waitmove" too).
     Pair StartMatch(const std::string& id_a, const std::string& id_b);

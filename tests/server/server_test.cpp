@@ -280,9 +280,9 @@ TEST_F(ServerTest, IdentitiesNeverReachTheOtherPlayerOrTheLog) {
 
 TEST_F(ServerTest, TheFirstFrameMustBeAConnectWithAnIdentity) {
     StartServer();
-    for (const Message& first : {Message{"enterqueue", ""}, Message{"connect", ""},
-                                 Message{"connect", std::string(65, 'x')},
-                                 Message{"connect", "has space"}}) {
+    for (const Message& first :
+         {Message{"enterqueue", ""}, Message{"connect", ""},
+          Message{"connect", std::string(65, 'x')}, Message{"connect", "has space"}}) {
         RawPeer peer = RawPeer::Connect(port_);
         peer.Send(first);
         EXPECT_TRUE(peer.WaitClosed()) << first.ToString();
@@ -305,7 +305,8 @@ TEST_F(ServerTest, AbusiveConnectionsAreClosedWhileAnotherMatchGoesOn) {
     auto header_claiming = [](long long length) {
         const std::string h =
             "{\"byteorder\":\"little\",\"content_type\":\"text/json\",\"content_encoding\":"
-            "\"utf-8\",\"content_length\":" + std::to_string(length) + "}";
+            "\"utf-8\",\"content_length\":" +
+            std::to_string(length) + "}";
         std::vector<uint8_t> out{uint8_t(h.size() >> 8), uint8_t(h.size())};
         out.insert(out.end(), h.begin(), h.end());
         return out;

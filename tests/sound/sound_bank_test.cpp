@@ -173,7 +173,7 @@ std::vector<float> Onsets(const engine::AudioClip& clip, float rise_db) {
 }
 
 class SoundBank : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         const GameSounds& s = GetGameSounds();
         if (const char* dir = std::getenv("TAFL_SOUND_DIR")) {
@@ -183,7 +183,8 @@ protected:
             all.insert(all.end(), {s.drum, s.start, s.crowd});
             for (const Clip& c : all) {
                 std::string error;
-                EXPECT_TRUE(c->SaveWav(std::string(dir) + "/" + c->Name() + ".wav", &error)) << error;
+                EXPECT_TRUE(c->SaveWav(std::string(dir) + "/" + c->Name() + ".wav", &error))
+                    << error;
             }
         }
     }

@@ -26,7 +26,7 @@ double Rms(const std::vector<float>& v) {
 }
 
 class SoundScene : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = tafl_test::ScratchDir("tafl_sound_scene");
         fs::remove_all(dir_);
@@ -41,7 +41,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    engine::HeadlessDriver driver_{{1080, 1920}, 1.0 / 60.0, std::string(TAFL_SOURCE_DIR) + "/assets"};
+    engine::HeadlessDriver driver_{
+        {1080, 1920}, 1.0 / 60.0, std::string(TAFL_SOURCE_DIR) + "/assets"};
     fs::path dir_;
     SoundManager* sound_ = nullptr;
 };

@@ -25,7 +25,7 @@ std::shared_ptr<engine::AudioClip> Constant(float level, double seconds) {
 
 // A sound manager wired as the game wires it, on the headless mixer.
 class SoundRig {
-public:
+  public:
     explicit SoundRig(const std::filesystem::path& data_dir) : driver({1080, 1920}) {
         driver.GetEngine().OpenSettings(data_dir.string());
         engine::AudioMixer& mixer = driver.GetPlatform().Mixer();
@@ -35,11 +35,11 @@ public:
         sound = &object.AddComponent<SoundManager>();
         sound->mixer = &mixer;
         for (const char* group : {"Music", "Music", "SFX", "SFX"}) {
-            auto& source = driver.GetScene().CreateObject("source", &object)
+            auto& source = driver.GetScene()
+                               .CreateObject("source", &object)
                                .AddComponent<engine::AudioSource>();
             source.group = group;
-            (std::string(group) == "Music" ? sound->music : sound->sfx)
-                .emplace_back(source);
+            (std::string(group) == "Music" ? sound->music : sound->sfx).emplace_back(source);
         }
         driver.Step();
     }

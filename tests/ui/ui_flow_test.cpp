@@ -21,7 +21,7 @@ namespace {
 using Mode = GameManager::GameMode;
 
 class UiFlow : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     UiTestScene scene{dir.Path()};
 

@@ -9,7 +9,7 @@
 namespace {
 
 class UiInput : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     UiTestScene scene{dir.Path()};
 
@@ -41,18 +41,27 @@ TEST_F(UiInput, PressesOnControlsAndModalPanelsNeverReachTheBoard) {
     } cases[] = {
         {"the Resign button", [] {}, [&] { return At("Game/Resign"); }},
         {"the resign question", [&] { scene.Ui().ToggleResign(true); },
-         [&] { return At("Resign Panel/Card", {0.5f, 0.3f}); }},
+         [&] {
+             return At("Resign Panel/Card", {0.5f, 0.3f});
+         }},
         {"beside the resign question", [&] { scene.Ui().ToggleResign(true); },
-         [] { return engine::Vec2{540, 1700}; }},
+         [] {
+             return engine::Vec2{540, 1700};
+         }},
         {"the Options button", [] {}, [&] { return At("Game/Options"); }},
         {"the options panel", [&] { scene.Ui().ToggleOptions(true); },
-         [&] { return At("Options", {0.5f, 0.2f}); }},
+         [&] {
+             return At("Options", {0.5f, 0.2f});
+         }},
         {"beside the options panel", [&] { scene.Ui().ToggleOptions(true); },
-         [] { return engine::Vec2{540, 1800}; }},
+         [] {
+             return engine::Vec2{540, 1800};
+         }},
         {"the rules panel", [&] { scene.Ui().ToggleRules(true); },
-         [&] { return At("Rules", {0.5f, 0.5f}); }},
-        {"the result banner", [&] { scene.Ui().ShowFinish(0); },
-         [&] { return At("Game/Result"); }},
+         [&] {
+             return At("Rules", {0.5f, 0.5f});
+         }},
+        {"the result banner", [&] { scene.Ui().ShowFinish(0); }, [&] { return At("Game/Result"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

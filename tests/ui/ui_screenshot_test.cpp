@@ -5,21 +5,20 @@
 #include <filesystem>
 #include <memory>
 
-
 #include "boards/components/maps.h"
 #include "engine/core/engine.h"
 #include "engine/core/settings.h"
 #include "engine/gfx/texture.h"
 #include "engine/platform/sdl/sdl_platform.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "match/game_manager.h"
 #include "rules/components/board_manager.h"
-#include "scene/ui_art/palette.h"
 #include "scene/game_scene.h"
+#include "scene/ui_art/palette.h"
 #include "tests/ui/ui_test_scene.h"
 #include "ui/game_settings.h"
 #include "ui/ui_manager.h"
-#include "engine/ui/image.h"
-#include "engine/ui/label.h"
 
 namespace {
 
@@ -29,13 +28,13 @@ struct Shot {
 };
 
 class UiScreenshot : public testing::TestWithParam<Shot> {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         platform_ = engine::CreateSdlOffscreenPlatform(GetParam().size, &error);
         ASSERT_TRUE(platform_) << error;
-        engine_ = std::make_unique<engine::Engine>(*platform_,
-                                                   std::string(TAFL_SOURCE_DIR) + "/assets");
+        engine_ =
+            std::make_unique<engine::Engine>(*platform_, std::string(TAFL_SOURCE_DIR) + "/assets");
         engine_->OpenSettings(dir_.Path().string());
         engine_->GetSettings()->SetString("played_before", "true");
         // The whole game scene, so the previews have the board's icons.

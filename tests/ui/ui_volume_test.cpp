@@ -17,8 +17,12 @@ TEST(UiVolume, ReadoutIsTheFractionTimesAHundredWithTheDigitsItNeeds) {
         float fraction;
         const char* text;
     } cases[] = {
-        {0.5f, "50%"},     {0.123456f, "12.3456%"}, {0.25f, "25%"},
-        {1, "100%"},       {0, "0%"},               {0.001f, "0.1%"},
+        {0.5f, "50%"},
+        {0.123456f, "12.3456%"},
+        {0.25f, "25%"},
+        {1, "100%"},
+        {0, "0%"},
+        {0.001f, "0.1%"},
         {std::numeric_limits<float>::denorm_min(), "1.401298E-43%"},
     };
     for (const auto& c : cases) {

@@ -159,7 +159,8 @@ void LoadBot::MakeMove() {
     }
     std::vector<Tafl::Move> moves;
     GenerateMoves(board_->Board(), board_->Board().GetTiles(), team_, moves);
-    const Tafl::Move move = moves.at(std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng_));
+    const Tafl::Move move =
+        moves.at(std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng_));
     std::vector<std::string> events;
     board_->Play(move, events);
     ++moves_made_;

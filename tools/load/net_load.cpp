@@ -218,8 +218,8 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>((cut_short ? Clock::now() : last_end) - first_match).count();
 
-    std::printf("bots %d, matches %d, at most %d running at once (sampled every 100 ms)\n",
-                bots, pair_count, peak_concurrent);
+    std::printf("bots %d, matches %d, at most %d running at once (sampled every 100 ms)\n", bots,
+                pair_count, peak_concurrent);
     std::printf("matches completed %ld (board decided %ld, resigned at the cap %ld)%s\n",
                 total.matches_completed, total.matches_won_by_board, total.matches_resigned,
                 cut_short ? " -- CUT SHORT by the time limit" : "");
@@ -234,7 +234,6 @@ int main(int argc, char** argv) {
                 total.out_of_order, total.errors);
     const bool ok = !cut_short && lost == 0 && total.out_of_order == 0 && total.errors == 0 &&
                     long(total.latency_us.size()) == total.moves_relayed;
-    std::printf("%s\n", ok ? "OK: every relayed move arrived once and in order"
-                           : "FAILED");
+    std::printf("%s\n", ok ? "OK: every relayed move arrived once and in order" : "FAILED");
     return ok ? 0 : 1;
 }

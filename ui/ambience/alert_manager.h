@@ -14,16 +14,16 @@ class VisualsManager;
 // A scene with no board visuals (the screens alone) hands the joined text to `fallback`
 // instead, when one is set; otherwise the alert is logged and dropped.
 class AlertManager : public engine::Component {
-public:
+  public:
     std::string item;
     std::function<void(const std::string&)> fallback;
 
     void Alerts(const std::string& message);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     engine::Ref<VisualsManager> vis;
 };

@@ -11,17 +11,17 @@
 //
 // Positions are the object's world x; put the moon at x = 0 of the same frame.
 class CloudMove : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Light> moon;
     // x: where the cloud starts over; y: where its run ends. World units along x.
     engine::Vec2 range;
     // World units per second.
     float speed = 0;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     float original_intensity = 1;
 };

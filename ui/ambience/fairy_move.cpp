@@ -15,8 +15,8 @@ float Distance(engine::Vec3 a, engine::Vec3 b) {
 }  // namespace
 
 void FairyMove::AimAtTarget() {
-    move_vector = target ? target->GetTransform().Position() - GetTransform().Position()
-                         : engine::Vec3{};
+    move_vector =
+        target ? target->GetTransform().Position() - GetTransform().Position() : engine::Vec3{};
 }
 
 void FairyMove::Start() {

@@ -14,7 +14,7 @@
 // object's depth, and keep a frame's step (leg length x frame time x speed) under twice
 // `threshold`, or the object can fly past a waypoint.
 class FairyMove : public engine::Component {
-public:
+  public:
     // The waypoints; at least one.
     std::vector<engine::Ref<engine::GameObject>> path;
     // Arrival distance.
@@ -25,11 +25,11 @@ public:
     bool Pausing() const { return pausing; }
     int Index() const { return idx; }
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     engine::Routine UpdatePath();
     // The current leg's displacement, from here to the target.
     void AimAtTarget();

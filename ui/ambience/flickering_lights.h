@@ -12,7 +12,7 @@
 // with t the game time since start, keeping its red, green and blue. With `muliplier` 1 the
 // alpha swings from about -0.207 to 1.207; the drawing clamps it.
 class FlickeringLights : public engine::Component {
-public:
+  public:
     std::vector<engine::Ref<engine::Image>> lights;
     // Radians per second.
     float frequency = 1;
@@ -22,9 +22,9 @@ public:
     // The alpha at `seconds` since start.
     float AlphaAt(double seconds) const;
 
-protected:
+  protected:
     void FixedUpdate() override;
 
-private:
+  private:
     engine::Color col;
 };

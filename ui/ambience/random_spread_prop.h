@@ -10,7 +10,7 @@
 // `num_props` copies as children of this object, Remove() takes every child away again.
 // Nothing calls them while the game runs.
 class RandomSpreadProp : public engine::Component {
-public:
+  public:
     std::vector<engine::TemplateRef> props;
     // The area from x to x + width and from y - height to y, in world units.
     float x = 0;

@@ -8,9 +8,9 @@
 
 // At start, shows one of `sprites` chosen at random on its object's sprite renderer or image.
 class RandomSprite : public engine::Component {
-public:
+  public:
     std::vector<std::shared_ptr<engine::Sprite>> sprites;
 
-protected:
+  protected:
     void Start() override;
 };

@@ -14,8 +14,7 @@ void RandomizeBg::Start() {
         for (int c = x; c < x + width; ++c) {
             engine::GameObject& tile =
                 scene.CreateObject(std::to_string(c) + "_" + std::to_string(r), &background);
-            tile.GetTransform().SetPosition(
-                {static_cast<float>(c), static_cast<float>(r), 0});
+            tile.GetTransform().SetPosition({static_cast<float>(c), static_cast<float>(r), 0});
             auto& renderer = tile.AddComponent<engine::SpriteRenderer>();
             if (!bg_tiles.empty()) {
                 renderer.sprite = bg_tiles[static_cast<size_t>(

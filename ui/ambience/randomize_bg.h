@@ -11,7 +11,7 @@
 // showing one of `bg_tiles` on the sorting layer "Background". A grid of width or height 0
 // leaves "Background" empty.
 class RandomizeBg : public engine::Component {
-public:
+  public:
     std::vector<std::shared_ptr<engine::Sprite>> bg_tiles;
     // The grid's first column and row, and its size in squares.
     int x = 0;
@@ -19,6 +19,6 @@ public:
     int width = 0;
     int height = 0;
 
-protected:
+  protected:
     void Start() override;
 };

@@ -20,8 +20,7 @@ void ScaleToAspect::Start() {
     if (screen.y <= 0) {
         return;
     }
-    const float f =
-        FactorFor(static_cast<float>(screen.x) / static_cast<float>(screen.y));
+    const float f = FactorFor(static_cast<float>(screen.x) / static_cast<float>(screen.y));
     // The element's own height. (An element stretched between two anchors in y takes its
     // height from its parent; only the size added to that span is scaled.)
     auto* control = GetGameObject().GetComponent<engine::Control>();

@@ -7,7 +7,7 @@
 // `min_size` once a > thres_min (so thres_min is the larger threshold). The width stays.
 // With the defaults nothing changes.
 class ScaleToAspect : public engine::Component {
-public:
+  public:
     float thres_min = 0.47f;
     float thres_mid = 0.47f;
     float max_size = 1;
@@ -17,6 +17,6 @@ public:
     // The factor for an aspect ratio.
     float FactorFor(float aspect) const;
 
-protected:
+  protected:
     void Start() override;
 };

@@ -65,8 +65,10 @@ void SdlCanvas::Draw(const DrawList& list, Vec2i size) {
     }
     clear_ = ToSdl(list.clear);
     clear_pending_ = true;
-    DrawItems(list.world, [&](Vec2 p) { return WorldToScreen(list.view, size, p); }, size);
-    DrawItems(list.overlay, [](Vec2 p) { return p; }, size);
+    DrawItems(
+        list.world, [&](Vec2 p) { return WorldToScreen(list.view, size, p); }, size);
+    DrawItems(
+        list.overlay, [](Vec2 p) { return p; }, size);
     Flush();
     ClearIfPending();
     if (direct_) {
@@ -183,8 +185,8 @@ bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, 
     if (color.a == 0) {
         return true;
     }
-    const SizedKey key{item.texture.get(), item.src.x, item.src.y, item.src.w, item.src.h,
-                       rect.w, rect.h, flip};
+    const SizedKey key{item.texture.get(), item.src.x, item.src.y, item.src.w,
+                       item.src.h,         rect.w,     rect.h,     flip};
     Sized* sized = MakeSized(item, key);
     if (!sized) {
         return false;
@@ -316,8 +318,8 @@ TAFL_ROW_CLONES void BlendAbgrRow(const Uint32* src, Uint32* dst, int n) {
         const Uint32 alpha = s >> 24;
         const Uint32 k = 255 - alpha;
         const Uint32 r = std::min<Uint32>(((s & 0xff) * alpha >> 8) + ((d & 0xff) * k >> 8), 255);
-        const Uint32 g = std::min<Uint32>(
-            (((s >> 8) & 0xff) * alpha >> 8) + (((d >> 8) & 0xff) * k >> 8), 255);
+        const Uint32 g =
+            std::min<Uint32>((((s >> 8) & 0xff) * alpha >> 8) + (((d >> 8) & 0xff) * k >> 8), 255);
         const Uint32 b = std::min<Uint32>(
             (((s >> 16) & 0xff) * alpha >> 8) + (((d >> 16) & 0xff) * k >> 8), 255);
         const Uint32 a = std::min<Uint32>((alpha * 255 >> 8) + ((d >> 24) * k >> 8), 255);
@@ -349,10 +351,10 @@ void SdlCanvas::BlitDirect(Sized& sized, const SDL_Rect& rect, SDL_Color color) 
     const bool modulated = (color.r & color.g & color.b & color.a) != 255;
     const int n = x1 - x0;
     for (int y = y0; y < y1; ++y) {
-        const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
-                                                         static_cast<size_t>(y - rect.y) *
-                                                             from->pitch) +
-                         (x0 - rect.x);
+        const auto* in =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
+                                            static_cast<size_t>(y - rect.y) * from->pitch) +
+            (x0 - rect.x);
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) +
                                               static_cast<size_t>(y) * surface_->pitch) +
                     x0;
@@ -378,8 +380,8 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
     const int h = key.h;
     const SDL_Rect region{key.sx, key.sy, key.sw, key.sh};
     const bool same_size = w == region.w && h == region.h;
-    const bool whole = same_size && region.x == 0 && region.y == 0 &&
-                       region.w == source.Width() && region.h == source.Height();
+    const bool whole = same_size && region.x == 0 && region.y == 0 && region.w == source.Width() &&
+                       region.h == source.Height();
     // The formats of SDL's own intermediate surfaces: a flipped copy is scaled into ARGB8888
     // unless the whole texture is drawn at its own size; an unflipped one blends from the
     // texture's format. The blitter, and so the rounding, follows the format.
@@ -390,7 +392,8 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
         for (int y = 0; y < h; ++y) {
             std::memcpy(&scratch_[static_cast<size_t>(y) * w],
                         source.Data() + (static_cast<size_t>(region.y + y) * source.Width() +
-                                         static_cast<size_t>(region.x)) * 4,
+                                         static_cast<size_t>(region.x)) *
+                                            4,
                         static_cast<size_t>(w) * 4);
         }
     } else {
@@ -511,8 +514,7 @@ bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Ve
         return true;
     }
     Turned& entry = turned_[key];
-    if (!entry.triangles[0] || entry.owner.expired() ||
-        entry.version != item.texture->Version()) {
+    if (!entry.triangles[0] || entry.owner.expired() || entry.version != item.texture->Version()) {
         if (!MakeTurned(item, quad, entry)) {
             turned_.erase(key);
             return false;
@@ -528,8 +530,8 @@ bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Ve
     for (int t = 0; t < 4; ++t) {
         const SDL_Surface* from = entry.triangles[t].get();
         for (int y = 0; y < from->h; ++y) {
-            const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
-                                                             static_cast<size_t>(y) * from->pitch);
+            const auto* in = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(from->pixels) + static_cast<size_t>(y) * from->pitch);
             auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) +
                                                   static_cast<size_t>(entry.origin[t].y + y) *
                                                       surface_->pitch) +
