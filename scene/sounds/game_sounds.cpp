@@ -3,6 +3,12 @@
 #include <chrono>
 #include <future>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "engine/audio/audio_clip.h"
 #include "engine/core/audio_source.h"
 #include "engine/core/component.h"
@@ -20,7 +26,16 @@ struct Slow {
     std::vector<std::shared_ptr<engine::AudioClip>> music_box;
 };
 
+// Below the main thread, so that on a machine with few cores the first frames are not slowed
+// by sounds that are not needed yet. On Linux a thread's nice value is its own.
+void YieldToTheGame() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
+}
+
 Slow MakeSlow() {
+    YieldToTheGame();
     Slow s;
     for (int v = 0; v < sounds::kGrumbleVariants; ++v) {
         s.grumble.push_back(sounds::Grumble(v));

@@ -85,20 +85,31 @@ std::vector<float> Room(const std::vector<float>& dry, int rate, float size, flo
         static_cast<size_t>(static_cast<float>(rate) * size * 0.05f / (1 - feedback));
     std::vector<float> out(dry.size() + tail, 0.0f);
     std::vector<float> room(out.size(), 0.0f);
-    for (float ms : comb_ms) {
-        const auto delay =
-            std::max<size_t>(1, static_cast<size_t>(ms * size * static_cast<float>(rate) / 1000));
-        std::vector<float> line(delay, 0.0f);
+    // The four combs run side by side: each one's low-pass waits on its own last value, so
+    // together they keep the processor busy; they add into the room in the same order as one
+    // after the other would.
+    struct Comb {
+        std::vector<float> line;
         size_t pos = 0;
         float low = 0;
-        for (size_t i = 0; i < out.size(); ++i) {
-            const float in = i < dry.size() ? dry[i] : 0.0f;
-            const float delayed = line[pos];
-            low = delayed * (1 - damp) + low * damp;
-            line[pos] = in + low * feedback;
-            pos = pos + 1 == delay ? 0 : pos + 1;
-            room[i] += delayed * 0.25f;
+    };
+    Comb combs[4];
+    for (int k = 0; k < 4; ++k) {
+        const auto delay = std::max<size_t>(
+            1, static_cast<size_t>(comb_ms[k] * size * static_cast<float>(rate) / 1000));
+        combs[k].line.assign(delay, 0.0f);
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        const float in = i < dry.size() ? dry[i] : 0.0f;
+        float sum = room[i];
+        for (Comb& comb : combs) {
+            const float delayed = comb.line[comb.pos];
+            comb.low = delayed * (1 - damp) + comb.low * damp;
+            comb.line[comb.pos] = in + comb.low * feedback;
+            comb.pos = comb.pos + 1 == comb.line.size() ? 0 : comb.pos + 1;
+            sum += delayed * 0.25f;
         }
+        room[i] = sum;
     }
     for (float ms : allpass_ms) {
         const auto delay =

@@ -39,6 +39,17 @@ class Raster {
     std::shared_ptr<engine::Texture> ToTexture() const;
 
   private:
+    // The pixels a shape within `bounds` may touch, one pixel of soft edge around it.
+    struct PixelSpan {
+        int x0, y0, x1, y1;
+    };
+    PixelSpan Span(engine::Rect bounds) const;
+    template <typename Shape, typename RowColour>
+    void FillRoundedRows(engine::Rect r, float radius, float deep, engine::Rect bounds, Shape shape,
+                         RowColour colour);
+    // Blends one colour at one coverage over pixels x0..x1-1 of row y.
+    void BlendRun(int y, int x0, int x1, engine::Color c, float cover);
+
     void Blend(int x, int y, engine::Color c, float coverage) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) {
             return;
@@ -79,14 +90,18 @@ inline float RoundedRectDistance(engine::Rect r, float radius, float x, float y)
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
+inline Raster::PixelSpan Raster::Span(engine::Rect bounds) const {
+    return {std::max(0, static_cast<int>(std::floor(bounds.x)) - 1),
+            std::max(0, static_cast<int>(std::floor(bounds.y)) - 1),
+            std::min(width_, static_cast<int>(std::ceil(bounds.x + bounds.w)) + 1),
+            std::min(height_, static_cast<int>(std::ceil(bounds.y + bounds.h)) + 1)};
+}
+
 template <typename Distance>
 void Raster::FillShape(const Distance& distance, engine::Color c, engine::Rect bounds) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(bounds.x)) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(bounds.y)) - 1);
-    const int x1 = std::min(width_, static_cast<int>(std::ceil(bounds.x + bounds.w)) + 1);
-    const int y1 = std::min(height_, static_cast<int>(std::ceil(bounds.y + bounds.h)) + 1);
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
+    const PixelSpan span = Span(bounds);
+    for (int y = span.y0; y < span.y1; ++y) {
+        for (int x = span.x0; x < span.x1; ++x) {
             const float d = distance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
             Blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f));
         }
