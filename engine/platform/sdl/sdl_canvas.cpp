@@ -20,6 +20,23 @@ SDL_Color ToSdl(Color c) {
     return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
 
+bool RegionInside(const RectI& r, const Texture& t) {
+    return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x <= t.Width() - r.w &&
+           r.y <= t.Height() - r.h;
+}
+
+// `r` cut to the texture; false when nothing is left.
+bool ClipRegion(RectI& r, const Texture& t) {
+    const SDL_Rect bounds{0, 0, t.Width(), t.Height()};
+    const SDL_Rect asked{r.x, r.y, r.w, r.h};
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&asked, &bounds, &inside)) {
+        return false;
+    }
+    r = {inside.x, inside.y, inside.w, inside.h};
+    return true;
+}
+
 // SDL gets our rows as they are (bottom row first), so texture v grows with our y.
 void TexCoords(const DrawItem& item, SDL_FPoint uv[4]) {
     const auto w = static_cast<float>(item.texture->Width());
@@ -89,10 +106,23 @@ void SdlCanvas::ClearIfPending() {
 
 template <typename ToPixels>
 void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size) {
-    for (const DrawItem& item : items) {
-        if (item.texture && (item.texture->Width() == 0 || item.texture->Height() == 0)) {
+    DrawItem clipped;
+    for (const DrawItem& listed : items) {
+        if (listed.texture && (listed.texture->Width() == 0 || listed.texture->Height() == 0)) {
             continue;  // nothing sensible to draw
         }
+        // A region reaching out of its texture: SDL copies the part inside, but rejects a whole
+        // batch of triangles for one texture coordinate outside, and the kept copies would read
+        // past the texels. Every path takes the part inside; an empty region draws nothing.
+        const DrawItem* use = &listed;
+        if (listed.texture && !RegionInside(listed.src, *listed.texture)) {
+            clipped = listed;
+            if (!ClipRegion(clipped.src, *listed.texture)) {
+                continue;
+            }
+            use = &clipped;
+        }
+        const DrawItem& item = *use;
         SDL_FPoint corners[4];
         for (int i = 0; i < 4; ++i) {
             const Vec2 p = to_pixels(item.corners[i]);
