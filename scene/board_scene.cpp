@@ -101,10 +101,11 @@ std::shared_ptr<const AnimatorController> OneClip(std::shared_ptr<AnimationClip>
     return controller;
 }
 
-void RegisterTiles(engine::Resources& res, const BoardArt& art) {
-    for (const auto& [theme, looks] : art.tiles) {
+void RegisterTiles(engine::Resources& res) {
+    for (const std::string& theme : BoardArt::TileThemes()) {
         res.RegisterTemplate(kTemplateFolder + "Tiles/" + theme,
-                             [looks = looks, theme = theme](Scene& s) -> GameObject& {
+                             [theme = theme](Scene& s) -> GameObject& {
+                                 const auto& looks = BoardArt::TileLooks(theme);
                                  GameObject& tile = s.CreateObject(theme);
                                  AddSprite(tile, looks.front(), "Tiles");
                                  auto& hit = tile.AddComponent<engine::BoxCollider2D>();
@@ -361,7 +362,7 @@ void BuildBoardScene(engine::Engine& engine) {
     scene.Layers().SetOrder(
         {"Background", "Default", "Tiles", "Objects", "Markers", "Pieces", "Effects"});
 
-    RegisterTiles(res, art);
+    RegisterTiles(res);
     RegisterPieces(res, art);
     RegisterEffects(res, art);
     RegisterFixtures(res, art);

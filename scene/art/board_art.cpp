@@ -481,13 +481,33 @@ Color IconPiece(float px, float py, float r, Color tint, bool crown) {
 
 }  // namespace
 
+const std::vector<std::string>& BoardArt::TileThemes() {
+    static const std::vector<std::string> themes = {"Grass", "Ice", "Meadow", "Wood"};
+    return themes;
+}
+
+const std::vector<std::shared_ptr<engine::Sprite>>& BoardArt::TileLooks(const std::string& theme) {
+    static std::map<std::string, std::vector<std::shared_ptr<engine::Sprite>>> painted;
+    auto it = painted.find(theme);
+    if (it == painted.end()) {
+        std::vector<std::shared_ptr<engine::Sprite>> looks;
+        if (theme == "Grass") {
+            looks = {GrassTile(0), GrassTile(1)};
+        } else if (theme == "Wood") {
+            looks = {WoodTile(0), WoodTile(1)};
+        } else if (theme == "Ice") {
+            looks = {IceTile(0), IceTile(1)};
+        } else if (theme == "Meadow") {
+            looks = {MeadowTile(0), MeadowTile(1)};
+        }
+        it = painted.emplace(theme, std::move(looks)).first;
+    }
+    return it->second;
+}
+
 const BoardArt& GetBoardArt() {
     static const BoardArt kArt = [] {
         BoardArt a;
-        a.tiles["Grass"] = {GrassTile(0), GrassTile(1)};
-        a.tiles["Wood"] = {WoodTile(0), WoodTile(1)};
-        a.tiles["Ice"] = {IceTile(0), IceTile(1)};
-        a.tiles["Meadow"] = {MeadowTile(0), MeadowTile(1)};
         a.border = BorderSprite();
         a.corner = CornerSprite();
         a.shadow = ShadowSprite();

@@ -16,8 +16,11 @@ struct BoardArt {
     // Thickness of the board's frame in world units: the camera leaves a quarter square.
     static constexpr float kFrameThickness = 0.22f;
 
-    // Per tile theme ("Grass", "Wood", "Ice", "Meadow"), two looks laid out as a checker.
-    std::map<std::string, std::vector<std::shared_ptr<engine::Sprite>>> tiles;
+    // The tile themes; each has two looks laid out as a checker (TileLooks).
+    static const std::vector<std::string>& TileThemes();
+    // A theme's looks, painted the first time a board of that theme is laid rather than at
+    // start-up. Main thread only.
+    static const std::vector<std::shared_ptr<engine::Sprite>>& TileLooks(const std::string& theme);
 
     // The frame. Our sprite renderer flips a sprite in place, not about its pivot, so the frame
     // sprites are drawn in one quadrant of a region twice their size with the pivot at its
