@@ -1,10 +1,13 @@
 // One full frame (input, updates, routines, sorting, drawing) of a scene with 300 sprites and
-// 20 UI controls, rendered by the SDL offscreen platform at 1080x1920.
+// 20 UI controls, rendered by the SDL offscreen platform at 1080x1920; and the same frame on
+// a platform that draws nothing: the engine's own work per frame, with the sprites turning
+// every frame or standing still.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -26,7 +29,23 @@ class Spinner : public Component {
     void Update() override { GetTransform().Rotate(30.0f * Time::Delta()); }
 };
 
-void BuildScene(Engine& engine) {
+// Time moves a 60th of a second per frame; the frame is handed over and dropped.
+class NullPlatform : public Platform {
+  public:
+    void PollEvents(std::vector<InputEvent>&) override {}
+    Vec2i ScreenSize() const override { return {1080, 1920}; }
+    void Present(const DrawList&) override { now_ += 1.0 / 60.0; }
+    std::shared_ptr<Texture> RenderToTexture(const DrawList&, Vec2i) override { return nullptr; }
+    std::shared_ptr<Texture> CaptureScreen() override { return nullptr; }
+    double Now() const override { return now_; }
+    AudioMixer& Mixer() override { return mixer_; }
+
+  private:
+    double now_ = 0;
+    AudioMixer mixer_;
+};
+
+void BuildScene(Engine& engine, bool spin = true) {
     Scene& scene = engine.GetScene();
     scene.Layers().SetOrder({"Tiles", "Pieces"});
     GameObject& cam = scene.CreateObject("Main Camera");
@@ -45,7 +64,9 @@ void BuildScene(Engine& engine) {
         r.sorting_layer = i % 2 == 0 ? "Tiles" : "Pieces";
         r.sorting_order = -(i / 15);
         r.GetMaterial().SetColor("_TeamColor", {1, 0.5f, 0.5f, 1});
-        obj.AddComponent<Spinner>();
+        if (spin) {
+            obj.AddComponent<Spinner>();
+        }
     }
 
     GameObject& canvas = scene.CreateObject("Canvas");
@@ -79,6 +100,19 @@ void BM_EngineFrame(benchmark::State& state) {
     state.SetLabel("300 sprites, 20 controls, 1080x1920");
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
+
+void BM_EngineFrameNoDrawing(benchmark::State& state) {
+    const bool spin = state.range(0) != 0;
+    NullPlatform platform;
+    Engine engine(platform);
+    BuildScene(engine, spin);
+    engine.Frame();
+    for (auto _ : state) {
+        engine.Frame();
+    }
+    state.SetLabel(spin ? "300 sprites turning, 20 controls" : "300 sprites still, 20 controls");
+}
+BENCHMARK(BM_EngineFrameNoDrawing)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

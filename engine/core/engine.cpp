@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/camera.h"
-#include "engine/core/light.h"
 #include "engine/core/log.h"
 #include "engine/core/overlay_layer.h"
-#include "engine/core/renderable.h"
 
 namespace engine {
 
@@ -118,24 +116,13 @@ void Engine::RunFixedSteps() {
     clock_.in_fixed_step = false;
 }
 
-namespace {
-
-// Lights add to the ambient light of each item's centre; unlit scenes draw colours as set.
-Color LightAt(const std::vector<Light*>& lights, Vec2 point, Color ambient) {
-    Color sum = ambient;
-    for (const Light* light : lights) {
-        const float f = light->Contribution(point);
-        sum.r += light->color.r * f;
-        sum.g += light->color.g * f;
-        sum.b += light->color.b * f;
-    }
-    return {std::min(sum.r, 1.0f), std::min(sum.g, 1.0f), std::min(sum.b, 1.0f), 1.0f};
-}
-
-}  // namespace
-
 DrawList Engine::BuildDrawList(const Camera* camera, bool with_overlay) const {
     DrawList list;
+    FillDrawList(list, camera, with_overlay);
+    return list;
+}
+
+void Engine::FillDrawList(DrawList& list, const Camera* camera, bool with_overlay) const {
     if (camera == nullptr) {
         camera = Camera::Main();
     }
@@ -143,32 +130,7 @@ DrawList Engine::BuildDrawList(const Camera* camera, bool with_overlay) const {
         list.view = camera->GetView();
         list.clear = camera->background;
     }
-    std::vector<SortedDrawItem> items;
-    for (const Renderable* r : scene_->Renderables().Items()) {
-        r->CollectDrawItems(items, scene_->Layers());
-    }
-    for (size_t i = 0; i < items.size(); ++i) {
-        items[i].sequence = i;
-    }
-    std::sort(items.begin(), items.end(), [](const SortedDrawItem& a, const SortedDrawItem& b) {
-        if (a.layer != b.layer)
-            return a.layer < b.layer;
-        if (a.order != b.order)
-            return a.order < b.order;
-        if (a.depth != b.depth)
-            return a.depth > b.depth;
-        return a.sequence < b.sequence;
-    });
-    const std::vector<Light*>& lights = scene_->Lights().Items();
-    const Color ambient = scene_->ambient_light;
-    const bool lighting = !lights.empty() || ambient != Color::White();
-    list.world.reserve(items.size());
-    for (SortedDrawItem& s : items) {
-        if (lighting && s.lit) {
-            s.item.color = s.item.color * LightAt(lights, s.center, ambient);
-        }
-        list.world.push_back(std::move(s.item));
-    }
+    sorter_.Collect(*scene_, list.world);
     if (with_overlay) {
         std::vector<OverlayLayer*> layers = scene_->Overlays().Items();
         std::stable_sort(layers.begin(), layers.end(), [](OverlayLayer* a, OverlayLayer* b) {
@@ -179,7 +141,6 @@ DrawList Engine::BuildDrawList(const Camera* camera, bool with_overlay) const {
             layer->DrawOverlay(list.overlay, screen);
         }
     }
-    return list;
 }
 
 std::shared_ptr<Texture> Engine::RenderToTexture(const Camera* camera, Vec2i size) {
@@ -187,7 +148,14 @@ std::shared_ptr<Texture> Engine::RenderToTexture(const Camera* camera, Vec2i siz
 }
 
 void Engine::Draw() {
-    last_draw_ = BuildDrawList();
+    // Built beside the last frame's list, which stays readable meanwhile, into the vectors of
+    // the one before it.
+    next_draw_.clear = DrawList{}.clear;
+    next_draw_.view = DrawList{}.view;
+    FillDrawList(next_draw_, nullptr, true);
+    std::swap(last_draw_, next_draw_);
+    next_draw_.world.clear();
+    next_draw_.overlay.clear();
     platform_.Present(last_draw_);
 }
 

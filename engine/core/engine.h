@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/draw_sorter.h"
 #include "engine/core/input.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -63,6 +64,8 @@ class Engine {
     std::shared_ptr<Texture> CaptureScreen() { return platform_.CaptureScreen(); }
 
   private:
+    // Fills `list`, whose world and overlay are empty, keeping its vectors' capacity.
+    void FillDrawList(DrawList& list, const Camera* camera, bool with_overlay) const;
     void AdvanceClock();
     void ReadInput();
     void RunFixedSteps();
@@ -82,6 +85,8 @@ class Engine {
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<Scene> scene_;  // last: destroyed first, while the services still exist
     DrawList last_draw_;
+    DrawList next_draw_;
+    mutable DrawSorter sorter_;
     Engine* previous_active_ = nullptr;
 };
 

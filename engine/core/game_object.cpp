@@ -8,12 +8,24 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(scene), name_(st
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-    if (!active_self_ || !IsAlive()) {
-        return false;
-    }
+bool GameObject::WorkOutActiveInHierarchy() const {
+    // The parent is asked even when this object is inactive, so that its answer is kept too
+    // and forgetting may stop at the first object with nothing kept.
     const Transform* parent = transform_.Parent();
-    return parent == nullptr || parent->GetGameObject().ActiveInHierarchy();
+    const bool parent_active = parent == nullptr || parent->GetGameObject().ActiveInHierarchy();
+    active_in_hierarchy_ =
+        active_self_ && IsAlive() && parent_active ? Kept::kActive : Kept::kInactive;
+    return active_in_hierarchy_ == Kept::kActive;
+}
+
+void GameObject::ForgetActiveInHierarchy() {
+    if (active_in_hierarchy_ == Kept::kNothing) {
+        return;
+    }
+    active_in_hierarchy_ = Kept::kNothing;
+    for (Transform* child : transform_.Children()) {
+        child->GetGameObject().ForgetActiveInHierarchy();
+    }
 }
 
 void GameObject::SetActive(bool active) {
@@ -22,6 +34,7 @@ void GameObject::SetActive(bool active) {
     }
     const bool was_active = ActiveInHierarchy();
     active_self_ = active;
+    ForgetActiveInHierarchy();
     HierarchyActiveChanged(was_active);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -27,7 +28,10 @@ class GameObject : public Trackable {
     const Transform& GetTransform() const { return transform_; }
 
     bool ActiveSelf() const { return active_self_; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const {
+        return active_in_hierarchy_ == Kept::kNothing ? WorkOutActiveInHierarchy()
+                                                      : active_in_hierarchy_ == Kept::kActive;
+    }
     // Deactivating disables every component below and stops their routines.
     void SetActive(bool active);
     // True from Destroy (end of frame) until the object is gone.
@@ -71,6 +75,12 @@ class GameObject : public Trackable {
     // Sends OnEnable/OnDisable through the subtree after its hierarchy activity changed.
     void HierarchyActiveChanged(bool was_active);
     void PropagateActive(bool now_active);
+    // After this object's active flag, life or parent changed: the kept answers of
+    // ActiveInHierarchy here and below are forgotten.
+    void ForgetActiveInHierarchy();
+    bool WorkOutActiveInHierarchy() const;
+
+    enum class Kept : uint8_t { kNothing, kActive, kInactive };
 
     Scene& scene_;
     std::string name_;
@@ -78,6 +88,8 @@ class GameObject : public Trackable {
     bool active_self_ = true;
     bool destroying_ = false;
     bool disposing_ = false;
+    // ActiveInHierarchy's answer; a kept answer always has kept answers above it.
+    mutable Kept active_in_hierarchy_ = Kept::kNothing;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -113,12 +113,15 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::CollectDrawItems(std::vector<SortedDrawItem>& out,
                                       const SortingLayers& layers) const {
-    const int layer = layers.IndexOf(sorting_layer);
+    if (particles_.empty()) {
+        return;
+    }
+    const int layer = layer_index_.Get(layers, sorting_layer);
     const float depth = GetTransform().Position().z;
     for (const Particle& p : particles_) {
         const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         const float half = (start_size + (end_size - start_size) * t) * 0.5f;
-        SortedDrawItem s;
+        SortedDrawItem& s = out.emplace_back();
         s.layer = layer;
         s.order = sorting_order;
         s.depth = depth;
@@ -132,7 +135,6 @@ void ParticleSystem::CollectDrawItems(std::vector<SortedDrawItem>& out,
         s.item.corners[2] = p.position + Vec2{half, half};
         s.item.corners[3] = p.position + Vec2{-half, half};
         s.item.color = Mix(start_color, end_color, t);
-        out.push_back(std::move(s));
     }
 }
 

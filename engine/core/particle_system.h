@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/random.h"
 #include "engine/core/renderable.h"
+#include "engine/core/sorting_layers.h"
 #include "engine/gfx/color.h"
 #include "engine/gfx/sprite.h"
 
@@ -78,6 +79,7 @@ class ParticleSystem : public Component, public Renderable {
     bool emitting_ = false;
     float emit_time_ = 0;   // seconds into the current cycle
     float rate_carry_ = 0;  // fractional particles owed by the rate
+    SortingLayerIndex layer_index_;
 };
 
 }  // namespace engine

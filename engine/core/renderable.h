@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/gfx/draw_list.h"
@@ -10,12 +9,14 @@ namespace engine {
 class SortingLayers;
 
 // A world item with its draw-order key: sorting layer, then order within the layer, then
-// depth (farther, larger z, first), then the order items were produced.
+// depth (farther, larger z, first); ties keep the order the items were produced in.
 struct SortedDrawItem {
+    // Provided, so that a value-initialised item (emplace_back) is not zero-filled first.
+    SortedDrawItem() {}
+
     int layer = 0;
     int order = 0;
     float depth = 0;
-    uint64_t sequence = 0;
     bool lit = true;  // lights tint it
     Vec2 center;      // world point the lights are measured from
     DrawItem item;

@@ -56,10 +56,13 @@ std::vector<GameObject*> Scene::RootObjects() const {
 
 void Scene::Register(Component& component) {
     components_.push_back(&component);
+    unstarted_.push_back(&component);
 }
 
 void Scene::Unregister(Component& component) {
     std::replace(components_.begin(), components_.end(), &component,
+                 static_cast<Component*>(nullptr));
+    std::replace(unstarted_.begin(), unstarted_.end(), &component,
                  static_cast<Component*>(nullptr));
 }
 
@@ -121,6 +124,7 @@ void Scene::DestroyImmediate(GameObject& object) {
     }
     object.GetTransform().Detach();
     object.Expire();
+    object.ForgetActiveInHierarchy();
     if (auto owned = TakeObject(object)) {
         dead_objects_.push_back(std::move(owned));
     }
@@ -165,12 +169,17 @@ void Scene::ForEachRunnable(Fn fn) {
 }
 
 void Scene::StartPending() {
-    ForEachRunnable([](Component& c) {
-        if (!c.started_) {
-            c.started_ = true;
-            c.Start();
+    // The same pass as over every component, visiting only those that may still start.
+    const size_t count = unstarted_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = unstarted_[i];
+        if (c != nullptr && !c->started_ && c->IsActiveAndEnabled() &&
+            !c->GetGameObject().IsDestroying()) {
+            c->started_ = true;
+            c->Start();
         }
-    });
+    }
+    std::erase_if(unstarted_, [](const Component* c) { return c == nullptr || c->started_; });
 }
 
 void Scene::FixedUpdate() {
@@ -183,13 +192,15 @@ void Scene::FixedUpdate() {
 
 void Scene::Update() {
     ForEachRunnable([](Component& c) {
+        // Start may disable the component or deactivate its object.
         if (!c.started_) {
             c.started_ = true;
             c.Start();
+            if (!c.IsActiveAndEnabled()) {
+                return;
+            }
         }
-        if (c.IsActiveAndEnabled()) {
-            c.Update();
-        }
+        c.Update();
     });
 }
 
@@ -230,6 +241,7 @@ void Scene::EndFrame() {
     }
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
                       components_.end());
+    std::erase(unstarted_, nullptr);
     dead_components_.clear();
     dead_objects_.clear();
 }

@@ -93,6 +93,9 @@ class Scene {
     std::vector<std::unique_ptr<GameObject>> objects_;
     // Every live component in creation order; a destroyed one leaves a null until EndFrame.
     std::vector<Component*> components_;
+    // The components not started yet, in creation order, nulls as in components_; started
+    // ones leave at the end of StartPending.
+    std::vector<Component*> unstarted_;
     std::vector<Ref<GameObject>> pending_objects_;
     std::vector<Ref<Component>> pending_components_;
     std::vector<std::unique_ptr<GameObject>> dead_objects_;

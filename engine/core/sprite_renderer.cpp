@@ -29,8 +29,8 @@ void SpriteRenderer::CollectDrawItems(std::vector<SortedDrawItem>& out,
         return;
     }
     const Affine2 world = GetTransform().LocalToWorld();
-    SortedDrawItem s;
-    s.layer = layers.IndexOf(sorting_layer);
+    SortedDrawItem& s = out.emplace_back();
+    s.layer = layer_index_.Get(layers, sorting_layer);
     s.order = sorting_order;
     s.depth = world.tz;
     s.center = world.Apply(Vec2{0, 0});
@@ -44,7 +44,6 @@ void SpriteRenderer::CollectDrawItems(std::vector<SortedDrawItem>& out,
     s.item.color = material_ ? color * material_->Tint() : color;
     s.item.flip_x = flip_x;
     s.item.flip_y = flip_y;
-    out.push_back(std::move(s));
 }
 
 }  // namespace engine

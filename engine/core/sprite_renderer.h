@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/material.h"
 #include "engine/core/renderable.h"
+#include "engine/core/sorting_layers.h"
 #include "engine/gfx/color.h"
 #include "engine/gfx/sprite.h"
 
@@ -45,6 +46,7 @@ class SpriteRenderer : public Component,
   private:
     std::shared_ptr<Material> material_;
     bool own_material_ = false;
+    SortingLayerIndex layer_index_;
 };
 
 }  // namespace engine

@@ -1,22 +1,87 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
 namespace engine {
 
+namespace {
+
+// Bit for bit: a value equal to the old one but for the sign of a zero still makes a matrix
+// with a different sign of zero.
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool SameBits(Vec3 a, Vec3 b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
+}  // namespace
+
+void Transform::SetLocalPosition(Vec3 p) {
+    if (!SameBits(p, local_position_)) {
+        local_position_ = p;
+        LocalChanged();
+    }
+}
+
+void Transform::SetLocalRotation(float degrees) {
+    if (!SameBits(degrees, local_rotation_)) {
+        local_rotation_ = degrees;
+        LocalChanged();
+    }
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+    if (!SameBits(s, local_scale_)) {
+        local_scale_ = s;
+        LocalChanged();
+    }
+}
+
+void Transform::LocalChanged() {
+    local_kept_ = false;
+    WorldChanged();
+}
+
+void Transform::WorldChanged() {
+    if (!world_kept_) {
+        return;  // nothing below is kept either
+    }
+    world_kept_ = false;
+    for (Transform* child : children_) {
+        child->WorldChanged();
+    }
+}
+
 Affine2 Transform::LocalMatrix() const {
-    return Affine2::FromTrs(local_position_, local_rotation_, local_scale_);
+    if (!local_kept_) {
+        local_matrix_ = Affine2::FromTrs(local_position_, local_rotation_, local_scale_);
+        local_kept_ = true;
+    }
+    return local_matrix_;
 }
 
 Affine2 Transform::LocalToWorld() const {
-    Affine2 m = LocalMatrix();
-    for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
-        m = p->LocalMatrix() * m;
+    if (!world_kept_) {
+        if (parent_ != nullptr) {
+            parent_->LocalToWorld();  // kept first, so that forgetting may stop early
+        }
+        // Multiplied from this transform upwards: the parent's kept world matrix times the
+        // local one would round differently.
+        Affine2 m = LocalMatrix();
+        for (const Transform* p = parent_; p != nullptr; p = p->parent_) {
+            m = p->LocalMatrix() * m;
+        }
+        world_matrix_ = m;
+        world_kept_ = true;
     }
-    return m;
+    return world_matrix_;
 }
 
 Vec3 Transform::Position() const {
@@ -24,7 +89,7 @@ Vec3 Transform::Position() const {
 }
 
 void Transform::SetPosition(Vec3 world) {
-    local_position_ = parent_ == nullptr ? world : parent_->InverseTransformPoint(world);
+    SetLocalPosition(parent_ == nullptr ? world : parent_->InverseTransformPoint(world));
 }
 
 float Transform::Rotation() const {
@@ -36,7 +101,7 @@ float Transform::Rotation() const {
 }
 
 void Transform::SetRotation(float world_degrees) {
-    local_rotation_ = world_degrees - (parent_ == nullptr ? 0.0f : parent_->Rotation());
+    SetLocalRotation(world_degrees - (parent_ == nullptr ? 0.0f : parent_->Rotation()));
 }
 
 Vec3 Transform::LossyScale() const {
@@ -69,11 +134,13 @@ void Transform::SetParent(Transform* parent, bool keep_world) {
     if (parent_ != nullptr) {
         parent_->children_.push_back(this);
     }
+    WorldChanged();
+    owner_.ForgetActiveInHierarchy();
     if (keep_world) {
         SetPosition(world_position);
         SetRotation(world_rotation);
-        local_scale_ =
-            parent_ == nullptr ? world_scale : Divide(world_scale, parent_->LossyScale());
+        SetLocalScale(parent_ == nullptr ? world_scale
+                                         : Divide(world_scale, parent_->LossyScale()));
     }
     owner_.HierarchyActiveChanged(was_active);
 }
@@ -83,6 +150,8 @@ void Transform::Detach() {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         parent_ = nullptr;
+        WorldChanged();
+        owner_.ForgetActiveInHierarchy();
     }
 }
 

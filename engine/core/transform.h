@@ -13,6 +13,10 @@ class GameObject;
 // Where a scene object is: position, rotation about z (degrees, counter-clockwise) and scale,
 // relative to its parent, plus the ordered list of its children. Every scene object owns
 // exactly one. Children are drawn and searched in list order.
+//
+// The local and world matrices are kept until a setter or a re-parenting here or above
+// changes them; a kept world matrix always has kept ones above it, so forgetting stops at the
+// first transform that has nothing kept.
 class Transform {
   public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -22,11 +26,11 @@ class Transform {
     GameObject& GetGameObject() const { return owner_; }
 
     Vec3 LocalPosition() const { return local_position_; }
-    void SetLocalPosition(Vec3 p) { local_position_ = p; }
+    void SetLocalPosition(Vec3 p);
     float LocalRotation() const { return local_rotation_; }
-    void SetLocalRotation(float degrees) { local_rotation_ = degrees; }
+    void SetLocalRotation(float degrees);
     Vec3 LocalScale() const { return local_scale_; }
-    void SetLocalScale(Vec3 s) { local_scale_ = s; }
+    void SetLocalScale(Vec3 s);
 
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -35,7 +39,7 @@ class Transform {
     // Product of the scales up the chain (exact without rotated non-uniform parents).
     Vec3 LossyScale() const;
     void Translate(Vec3 world_delta) { SetPosition(Position() + world_delta); }
-    void Rotate(float degrees) { local_rotation_ += degrees; }
+    void Rotate(float degrees) { SetLocalRotation(local_rotation_ + degrees); }
 
     Affine2 LocalMatrix() const;
     Affine2 LocalToWorld() const;
@@ -60,6 +64,9 @@ class Transform {
   private:
     friend class Scene;
     void Detach();
+    void LocalChanged();
+    // Forgets the world matrices of this transform and of everything below it.
+    void WorldChanged();
 
     GameObject& owner_;
     Vec3 local_position_;
@@ -67,6 +74,10 @@ class Transform {
     Vec3 local_scale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable Affine2 local_matrix_;
+    mutable Affine2 world_matrix_;
+    mutable bool local_kept_ = false;
+    mutable bool world_kept_ = false;
 };
 
 }  // namespace engine

@@ -62,19 +62,22 @@ void Canvas::LayoutChildren(const Transform& parent, Rect parent_rect, Rect canv
         if (!object.ActiveSelf()) {
             continue;
         }
-        std::vector<Control*> controls;
+        // This object's controls go on top of the kept buffer and off it again before the
+        // children are laid out.
+        const size_t first = controls_.size();
         Control* layout = nullptr;
         for (const auto& c : object.Components()) {
             auto* control = dynamic_cast<Control*>(c.get());
             if (control != nullptr && control->IsAlive()) {
-                controls.push_back(control);
+                controls_.push_back(control);
                 if (layout == nullptr || (control->IsInteractive() && !layout->IsInteractive())) {
                     layout = control;
                 }
             }
         }
         const Rect own = layout != nullptr ? layout->Layout(parent_rect, canvas_rect) : parent_rect;
-        for (Control* control : controls) {
+        for (size_t i = first; i < controls_.size(); ++i) {
+            Control* control = controls_[i];
             control->rect_ = own;
             control->canvas_ = this;
             control->canvas_rect_ = canvas_rect;
@@ -82,6 +85,7 @@ void Canvas::LayoutChildren(const Transform& parent, Rect parent_rect, Rect canv
                 ordered_.push_back(control);
             }
         }
+        controls_.resize(first);
         LayoutChildren(*child, own, canvas_rect);
     }
 }

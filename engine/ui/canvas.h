@@ -49,7 +49,8 @@ class Canvas : public Component, public OverlayLayer {
     void LayoutChildren(const Transform& parent, Rect parent_rect, Rect canvas_rect);
     Control* PressTarget(Control& hit) const;
 
-    std::vector<Control*> ordered_;  // draw order of the last layout pass
+    std::vector<Control*> ordered_;   // draw order of the last layout pass
+    std::vector<Control*> controls_;  // the layout pass's buffer for one object's controls
     std::map<int64_t, Ref<Control>> pressed_;
     Ref<Control> popup_;
     Ref<Control> focused_;
