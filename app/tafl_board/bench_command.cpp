@@ -1,10 +1,11 @@
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "ai/ai.h"
 #include "app/tafl_board/commands.h"
@@ -30,7 +31,7 @@ std::vector<std::string> MapFiles(const std::string& maps_dir) {
 
 // Every built-in map's opening, searched for each side with a fixed seed at the computer's
 // depths: the node count is a signature of the search that must not change by accident.
-int RunBench(const std::string& assets) {
+int SearchMaps(const std::string& assets) {
     uint64_t nodes = 0;
     double seconds = 0;
     for (const std::string& file : MapFiles(assets + "/maps")) {
@@ -57,17 +58,11 @@ int RunBench(const std::string& assets) {
 
 }  // namespace
 
-void AddBenchCommand(CLI::App& app, int& status) {
-    auto assets = std::make_shared<std::string>();
-    CLI::App* cmd = app.add_subcommand(
-        "bench", "Search a fixed list of positions with a fixed seed; print the node count");
-    cmd->add_option("--assets", *assets, "the assets folder (also TAFL_ASSETS)");
-    cmd->callback([assets, &status] {
-        std::string dir = *assets;
-        if (dir.empty()) {
-            const char* env = std::getenv("TAFL_ASSETS");
-            dir = env != nullptr && *env != '\0' ? env : TAFL_SOURCE_ASSETS;
-        }
-        status = RunBench(dir);
-    });
+int RunBench(const BenchOptions& o) {
+    std::string dir = o.assets;
+    if (dir.empty()) {
+        const char* env = std::getenv("TAFL_ASSETS");
+        dir = env != nullptr && *env != '\0' ? env : TAFL_SOURCE_ASSETS;
+    }
+    return SearchMaps(dir);
 }

@@ -1,5 +1,4 @@
 #include <iostream>
-#include <memory>
 
 #include "app/tafl_board/board_io.h"
 #include "app/tafl_board/commands.h"
@@ -43,15 +42,9 @@ int CheckOne(const std::string& path, const std::string& form) {
 
 }  // namespace
 
-void AddCheckCommand(CLI::App& app, int& status) {
-    auto files = std::make_shared<std::vector<std::string>>();
-    auto form = std::make_shared<std::string>("auto");
-    CLI::App* cmd = app.add_subcommand("check", "Check board files; one line per problem");
-    cmd->add_option("FILE", *files, "board files")->required();
-    cmd->add_option("--form", *form, "json, binary or auto");
-    cmd->callback([files, form, &status] {
-        status = 0;
-        for (const std::string& f : *files)
-            status |= CheckOne(f, *form);
-    });
+int RunCheck(const CheckOptions& o) {
+    int status = 0;
+    for (const std::string& f : o.files)
+        status |= CheckOne(f, o.form);
+    return status;
 }

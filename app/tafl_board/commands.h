@@ -1,12 +1,58 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
 
-// Each adds its subcommand to the tool; when the subcommand runs it sets `status`.
-void AddConvertCommand(CLI::App& app, int& status);
-void AddCheckCommand(CLI::App& app, int& status);
-void AddShowCommand(CLI::App& app, int& status);
-void AddMovesCommand(CLI::App& app, int& status);
-void AddPlayCommand(CLI::App& app, int& status);
-void AddPerftCommand(CLI::App& app, int& status);
-void AddBenchCommand(CLI::App& app, int& status);
+// Each subcommand's options and its work; a Run function returns the exit status and throws with
+// a one-line message on bad input. main.cpp alone binds these to the command line, so the
+// command-line library is compiled once for the whole tool.
+
+struct ConvertOptions {
+    std::string in;
+    std::string out;
+    std::string from = "auto";
+    std::string to = "auto";
+};
+int RunConvert(const ConvertOptions& o);
+
+struct CheckOptions {
+    std::vector<std::string> files;
+    std::string form = "auto";
+};
+int RunCheck(const CheckOptions& o);
+
+struct ShowOptions {
+    std::string file;
+    std::string form = "auto";
+};
+int RunShow(const ShowOptions& o);
+
+struct MovesOptions {
+    std::string file;
+    std::string form = "auto";
+    int team = 0;
+    std::string from;
+};
+int RunMoves(const MovesOptions& o);
+
+struct PlayOptions {
+    std::string file;
+    std::string form = "auto";
+    std::vector<std::string> moves;
+    bool json = false;
+};
+int RunPlay(const PlayOptions& o);
+
+struct PerftOptions {
+    std::string file;
+    std::string form = "auto";
+    int depth = 1;
+    bool divide = false;
+};
+int RunPerft(const PerftOptions& o);
+
+struct BenchOptions {
+    // Empty: TAFL_ASSETS, else the source tree's assets.
+    std::string assets;
+};
+int RunBench(const BenchOptions& o);

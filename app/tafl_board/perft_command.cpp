@@ -1,6 +1,6 @@
 #include <chrono>
+#include <cstdint>
 #include <iostream>
-#include <memory>
 
 #include "ai/ai.h"
 #include "app/tafl_board/board_io.h"
@@ -10,13 +10,6 @@
 using namespace Tafl;
 
 namespace {
-
-struct PerftOptions {
-    std::string file;
-    std::string form = "auto";
-    int depth = 1;
-    bool divide = false;
-};
 
 // Leaves of the move tree, with the computer opponent's own generator and make/undo (captures
 // and, by the board's flag, the shield wall); finished games are searched on.
@@ -33,6 +26,8 @@ uint64_t Perft(AI& ai, Tiles& tiles, int depth, int team) {
     }
     return leaves;
 }
+
+}  // namespace
 
 int RunPerft(const PerftOptions& o) {
     BoardRules rules;
@@ -58,17 +53,4 @@ int RunPerft(const PerftOptions& o) {
     std::cout << "perft " << o.depth << ": " << total << '\n';
     std::cerr << "time: " << seconds << " s\n";
     return 0;
-}
-
-}  // namespace
-
-void AddPerftCommand(CLI::App& app, int& status) {
-    auto opts = std::make_shared<PerftOptions>();
-    CLI::App* cmd =
-        app.add_subcommand("perft", "Count the leaves of the move tree at DEPTH, attackers first");
-    cmd->add_option("FILE", opts->file, "board file")->required();
-    cmd->add_option("DEPTH", opts->depth, "plies")->required()->check(CLI::Range(1, 8));
-    cmd->add_flag("--divide", opts->divide, "list the count under each first move");
-    cmd->add_option("--form", opts->form, "json, binary or auto");
-    cmd->callback([opts, &status] { status = RunPerft(*opts); });
 }

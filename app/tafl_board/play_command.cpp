@@ -1,5 +1,4 @@
 #include <iostream>
-#include <memory>
 
 #include "app/tafl_board/board_io.h"
 #include "app/tafl_board/board_text.h"
@@ -10,19 +9,14 @@
 
 namespace {
 
-struct PlayOptions {
-    std::string file;
-    std::string form = "auto";
-    std::vector<std::string> moves;
-    bool json = false;
-};
-
 void PrintEvents(const std::vector<std::string>& events) {
     for (const std::string& e : events)
         std::cout << "   " << e << '\n';
 }
 
-int Play(const PlayOptions& o) {
+}  // namespace
+
+int RunPlay(const PlayOptions& o) {
     std::vector<Tafl::Move> moves;
     for (const std::string& text : o.moves)
         moves.push_back(ParseMove(text));
@@ -55,18 +49,4 @@ int Play(const PlayOptions& o) {
     }
     std::cout << BoardPicture(*match.Board().board);
     return 0;
-}
-
-}  // namespace
-
-void AddPlayCommand(CLI::App& app, int& status) {
-    auto opts = std::make_shared<PlayOptions>();
-    CLI::App* cmd = app.add_subcommand(
-        "play",
-        "Play moves with the full rules of a match, attackers first, and print what happens");
-    cmd->add_option("FILE", opts->file, "board file")->required();
-    cmd->add_option("MOVE", opts->moves, "moves such as 4,1-4,3");
-    cmd->add_flag("--json", opts->json, "print only the resulting board text");
-    cmd->add_option("--form", opts->form, "json, binary or auto");
-    cmd->callback([opts, &status] { status = Play(*opts); });
 }
