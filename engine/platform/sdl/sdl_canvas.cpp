@@ -55,6 +55,56 @@ void TexCoords(const DrawItem& item, SDL_FPoint uv[4]) {
     uv[3] = {u0, v1};
 }
 
+// `listed` as every path draws it, null when nothing is drawn. A region reaching out of its
+// texture: SDL copies the part inside, but rejects a whole batch of triangles for one texture
+// coordinate outside, and the kept copies would read past the texels. Every path takes the part
+// inside (in `clipped`); an empty region draws nothing.
+const DrawItem* AsDrawn(const DrawItem& listed, DrawItem& clipped) {
+    if (listed.texture && (listed.texture->Width() == 0 || listed.texture->Height() == 0)) {
+        return nullptr;  // nothing sensible to draw
+    }
+    if (listed.texture && !RegionInside(listed.src, *listed.texture)) {
+        clipped = listed;
+        return ClipRegion(clipped.src, *listed.texture) ? &clipped : nullptr;
+    }
+    return &listed;
+}
+
+// An unrotated quad's place and flip for RenderCopyEx; false for a turned one.
+bool Upright(const DrawItem& item, const SDL_FPoint c[4], SDL_FRect& dst, int& flip) {
+    constexpr float kEpsilon = 1e-3f;
+    const SDL_FPoint& bl = c[0];
+    const SDL_FPoint& br = c[1];
+    const SDL_FPoint& tr = c[2];
+    const SDL_FPoint& tl = c[3];
+    const bool aligned = std::abs(bl.y - br.y) < kEpsilon && std::abs(tl.y - tr.y) < kEpsilon &&
+                         std::abs(bl.x - tl.x) < kEpsilon && std::abs(br.x - tr.x) < kEpsilon;
+    if (!aligned) {
+        return false;
+    }
+    dst = {std::min(bl.x, br.x), std::min(bl.y, tl.y), std::abs(br.x - bl.x),
+           std::abs(bl.y - tl.y)};
+    // SDL's row 0 is our bottom row, so an upright quad (bottom below top) is a vertical flip.
+    flip = SDL_FLIP_NONE;
+    if ((br.x < bl.x) != item.flip_x) {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if ((bl.y > tl.y) != item.flip_y) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    return true;
+}
+
+// The pixels the software renderer copies to: the destination truncated.
+SDL_Rect WholePixels(const SDL_FRect& dst) {
+    return {static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+            static_cast<int>(dst.h)};
+}
+
+bool OffTarget(const SDL_Rect& rect, Vec2i size) {
+    return rect.x >= size.x || rect.y >= size.y || rect.x + rect.w <= 0 || rect.y + rect.h <= 0;
+}
+
 }  // namespace
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface)
@@ -82,10 +132,20 @@ void SdlCanvas::Draw(const DrawList& list, Vec2i size) {
     }
     clear_ = ToSdl(list.clear);
     clear_pending_ = true;
-    DrawItems(
-        list.world, [&](Vec2 p) { return WorldToScreen(list.view, size, p); }, size);
-    DrawItems(
-        list.overlay, [](Vec2 p) { return p; }, size);
+    const auto world = [&](Vec2 p) { return WorldToScreen(list.view, size, p); };
+    const auto overlay = [](Vec2 p) { return p; };
+    Planned* plans = nullptr;
+    planned_ = direct_ && SDL_BYTEORDER == SDL_LIL_ENDIAN;
+    if (planned_) {
+        plans_.assign(list.world.size() + list.overlay.size(), {});
+        plans = plans_.data();
+        pieces_.clear();
+        covered_.Clear();
+        PlanItems(list.overlay, overlay, size, plans + list.world.size());
+        PlanItems(list.world, world, size, plans);
+    }
+    DrawItems(list.world, world, size, plans);
+    DrawItems(list.overlay, overlay, size, plans ? plans + list.world.size() : nullptr);
     Flush();
     ClearIfPending();
     if (direct_) {
@@ -95,32 +155,98 @@ void SdlCanvas::Draw(const DrawList& list, Vec2i size) {
 }
 
 void SdlCanvas::ClearIfPending() {
-    if (clear_pending_) {
-        clear_pending_ = false;
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-        SDL_RenderClear(renderer_);
-        queued_ = true;
+    if (!clear_pending_) {
+        return;
+    }
+    clear_pending_ = false;
+    // Solid quads blend with the renderer's draw mode.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // The pixels that opaque copies replace later keep nothing of the clear: only the others
+    // are filled, as SDL's clear fills the surface.
+    if (planned_ && !covered_.Empty()) {
+        if (queued_) {
+            SDL_RenderFlush(renderer_);
+            queued_ = false;
+        }
+        clear_parts_.clear();
+        covered_.AppendUncovered({0, 0, surface_->w, surface_->h}, clear_parts_);
+        const Uint32 pixel = SDL_MapRGBA(surface_->format, clear_.r, clear_.g, clear_.b, clear_.a);
+        SDL_SetClipRect(surface_, nullptr);
+        for (const SDL_Rect& part : clear_parts_) {
+            SDL_FillRect(surface_, &part, pixel);
+        }
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderClear(renderer_);
+    queued_ = true;
+}
+
+// Walks the items backwards, keeping the pixels that opaque copies at full alpha replace (they
+// leave no trace of what was below). Each earlier unrotated copy into the surface draws only
+// its parts outside those pixels, the kept copy being at its size on screen; one with none
+// left is not drawn at all. Everything else is drawn as it is and hides nothing.
+template <typename ToPixels>
+void SdlCanvas::PlanItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size,
+                          Planned* plans) {
+    const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+    DrawItem clipped;
+    for (size_t n = items.size(); n-- > 0;) {
+        const DrawItem* item = AsDrawn(items[n], clipped);
+        if (!item || !item->texture) {
+            continue;
+        }
+        SDL_FPoint corners[4];
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = to_pixels(item->corners[i]);
+            corners[i] = {p.x, p.y};
+        }
+        // What CopySized takes straight into the surface, and the pixels BlitDirect touches.
+        SDL_FRect dst;
+        int flip = 0;
+        if (!Upright(*item, corners, dst, flip)) {
+            continue;
+        }
+        const SDL_Rect rect = WholePixels(dst);
+        if (rect.w <= 0 || rect.h <= 0 || OffTarget(rect, size)) {
+            continue;
+        }
+        const SDL_Color color = ToSdl(item->color);
+        SDL_Rect touched;
+        if (color.a == 0 || !SDL_IntersectRect(&rect, &bounds, &touched)) {
+            continue;
+        }
+        if (covered_.Covers(touched)) {
+            plans[n].hidden = true;
+            continue;
+        }
+        const SizedKey key{item->texture.get(), item->src.x, item->src.y, item->src.w,
+                           item->src.h,         rect.w,      rect.h,      flip};
+        Sized* sized = MakeSized(*item, key);
+        if (!sized || sized->invisible) {
+            continue;
+        }
+        Planned& plan = plans[n];
+        plan.sized = sized;
+        plan.first = static_cast<uint32_t>(pieces_.size());
+        covered_.AppendUncovered(touched, pieces_);
+        plan.count = static_cast<uint32_t>(pieces_.size()) - plan.first;
+        // BlitDirect's rows for such a copy give the copy's pixels, whatever was below: a plain
+        // copy, or SDL's modulated blend, whose alpha of 255 leaves no share to the target.
+        if (sized->opaque && color.a == 255) {
+            covered_.Add(touched);
+        }
     }
 }
 
 template <typename ToPixels>
-void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size) {
+void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size,
+                          const Planned* plans) {
     DrawItem clipped;
-    for (const DrawItem& listed : items) {
-        if (listed.texture && (listed.texture->Width() == 0 || listed.texture->Height() == 0)) {
-            continue;  // nothing sensible to draw
-        }
-        // A region reaching out of its texture: SDL copies the part inside, but rejects a whole
-        // batch of triangles for one texture coordinate outside, and the kept copies would read
-        // past the texels. Every path takes the part inside; an empty region draws nothing.
-        const DrawItem* use = &listed;
-        if (listed.texture && !RegionInside(listed.src, *listed.texture)) {
-            clipped = listed;
-            if (!ClipRegion(clipped.src, *listed.texture)) {
-                continue;
-            }
-            use = &clipped;
+    for (size_t n = 0; n < items.size(); ++n) {
+        const DrawItem* use = AsDrawn(items[n], clipped);
+        if (!use) {
+            continue;
         }
         const DrawItem& item = *use;
         SDL_FPoint corners[4];
@@ -128,7 +254,7 @@ void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels
             const Vec2 p = to_pixels(item.corners[i]);
             corners[i] = {p.x, p.y};
         }
-        if (item.texture && CopyAxisAligned(item, corners, size)) {
+        if (item.texture && CopyAxisAligned(item, corners, size, plans ? &plans[n] : nullptr)) {
             continue;
         }
         if (item.texture && direct_ && DrawTurned(item, corners, size)) {
@@ -151,30 +277,17 @@ void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels
 
 // Unrotated textured quads go through RenderCopy: exact texel mapping on every renderer (the
 // software renderer's triangle path maps texture coordinates one texel short) and faster.
-bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec2i size) {
-    constexpr float kEpsilon = 1e-3f;
-    const SDL_FPoint& bl = c[0];
-    const SDL_FPoint& br = c[1];
-    const SDL_FPoint& tr = c[2];
-    const SDL_FPoint& tl = c[3];
-    const bool aligned = std::abs(bl.y - br.y) < kEpsilon && std::abs(tl.y - tr.y) < kEpsilon &&
-                         std::abs(bl.x - tl.x) < kEpsilon && std::abs(br.x - tr.x) < kEpsilon;
-    if (!aligned) {
+bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec2i size,
+                                const Planned* plan) {
+    SDL_FRect dst;
+    int flip = 0;
+    if (!Upright(item, c, dst, flip)) {
         return false;
     }
+    // Even when nothing of it is drawn: the triangles before it go out in a batch of their own.
     Flush();
     const SDL_Rect src{item.src.x, item.src.y, item.src.w, item.src.h};
-    const SDL_FRect dst{std::min(bl.x, br.x), std::min(bl.y, tl.y), std::abs(br.x - bl.x),
-                        std::abs(bl.y - tl.y)};
-    // SDL's row 0 is our bottom row, so an upright quad (bottom below top) is a vertical flip.
-    int flip = SDL_FLIP_NONE;
-    if ((br.x < bl.x) != item.flip_x) {
-        flip |= SDL_FLIP_HORIZONTAL;
-    }
-    if ((bl.y > tl.y) != item.flip_y) {
-        flip |= SDL_FLIP_VERTICAL;
-    }
-    if (software_ && CopySized(item, dst, flip, size)) {
+    if (software_ && CopySized(item, dst, flip, size, plan)) {
         return true;
     }
     SDL_Texture* texture = Upload(item.texture);
@@ -199,25 +312,31 @@ bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec
 // surface of that size (linear filter, no blending), flips it, then blends the result with the
 // colour and alpha modulation. The first two steps depend only on the region, the size and the
 // flip, so they are kept; each frame does the last step alone.
-bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, Vec2i size) {
+bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, Vec2i size,
+                          const Planned* plan) {
     if constexpr (SDL_BYTEORDER != SDL_LIL_ENDIAN) {
         return false;  // the copies below take RGBA32 for ABGR8888
     }
-    const SDL_Rect rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-                        static_cast<int>(dst.h)};
+    if (plan && plan->hidden) {
+        return true;
+    }
+    const SDL_Rect rect = WholePixels(dst);
     if (rect.w <= 0 || rect.h <= 0) {
         return false;  // left to SDL, whatever it makes of it
     }
-    if (rect.x >= size.x || rect.y >= size.y || rect.x + rect.w <= 0 || rect.y + rect.h <= 0) {
+    if (OffTarget(rect, size)) {
         return true;  // nothing of it on screen
     }
     const SDL_Color color = ToSdl(item.color);
     if (color.a == 0) {
         return true;
     }
-    const SizedKey key{item.texture.get(), item.src.x, item.src.y, item.src.w,
-                       item.src.h,         rect.w,     rect.h,     flip};
-    Sized* sized = MakeSized(item, key);
+    Sized* sized = plan ? plan->sized : nullptr;
+    if (!sized) {
+        const SizedKey key{item.texture.get(), item.src.x, item.src.y, item.src.w,
+                           item.src.h,         rect.w,     rect.h,     flip};
+        sized = MakeSized(item, key);
+    }
     if (!sized) {
         return false;
     }
@@ -238,7 +357,17 @@ bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, 
             SDL_RenderFlush(renderer_);
             queued_ = false;
         }
-        BlitDirect(*sized, rect, color);
+        if (plan && plan->sized) {
+            for (uint32_t i = 0; i < plan->count; ++i) {
+                BlitDirect(*sized, rect, pieces_[plan->first + i], color);
+            }
+            return true;
+        }
+        const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+        SDL_Rect part;
+        if (SDL_IntersectRect(&rect, &bounds, &part)) {
+            BlitDirect(*sized, rect, part, color);
+        }
         return true;
     }
     if (!sized->texture) {
@@ -368,26 +497,29 @@ TAFL_ROW_CLONES void SwapRedBlueRow(const Uint32* src, Uint32* dst, int n) {
 }  // namespace
 
 // Straight into the surface, giving the pixels SDL's blit would.
-void SdlCanvas::BlitDirect(Sized& sized, const SDL_Rect& rect, SDL_Color color) {
+void SdlCanvas::BlitDirect(const Sized& sized, const SDL_Rect& rect, const SDL_Rect& part,
+                           SDL_Color color) {
     const SDL_Surface* from = sized.surface.get();
-    const int x0 = std::max(rect.x, 0);
-    const int y0 = std::max(rect.y, 0);
-    const int x1 = std::min(rect.x + rect.w, surface_->w);
-    const int y1 = std::min(rect.y + rect.h, surface_->h);
-    if (x0 >= x1 || y0 >= y1) {
-        return;
-    }
     const bool argb = from->format->format == SDL_PIXELFORMAT_ARGB8888;
     const bool modulated = (color.r & color.g & color.b & color.a) != 255;
-    const int n = x1 - x0;
-    for (int y = y0; y < y1; ++y) {
+    const int n = part.w;
+    [[maybe_unused]] constexpr int kAhead = 8;
+    for (int y = part.y; y < part.y + part.h; ++y) {
         const auto* in =
             reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
                                             static_cast<size_t>(y - rect.y) * from->pitch) +
-            (x0 - rect.x);
+            (part.x - rect.x);
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) +
                                               static_cast<size_t>(y) * surface_->pitch) +
-                    x0;
+                    part.x;
+#if defined(__GNUC__)
+        // A narrow part (a seam between tiles) goes down a column, a cache line or two per row
+        // that nothing fetches ahead: ask for them some rows early.
+        if (n <= 16 && y + kAhead < part.y + part.h) {
+            __builtin_prefetch(reinterpret_cast<const Uint8*>(in) + kAhead * from->pitch);
+            __builtin_prefetch(reinterpret_cast<const Uint8*>(out) + kAhead * surface_->pitch, 1);
+        }
+#endif
         if (modulated) {
             argb ? BlendModulatedRow<true>(in, out, n, color)
                  : BlendModulatedRow<false>(in, out, n, color);

@@ -6,6 +6,7 @@
 
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/texture.h"
+#include "engine/platform/sdl/covered_region.h"
 #include "engine/platform/sdl/sdl_handles.h"
 
 namespace engine {
@@ -16,7 +17,8 @@ namespace engine {
 // On SDL's software renderer an unrotated textured quad costs a scaled copy, a flipped copy and
 // two surface allocations inside SDL every time it is drawn. Here those copies are made the same
 // way once, kept per texture Version, source region and on-screen size, and the frame only
-// blends them at their place: the same pixels for a fraction of the work.
+// blends them at their place: the same pixels for a fraction of the work. Drawing into the
+// surface, it first walks the list backwards and leaves out what later opaque copies replace.
 class SdlCanvas {
   public:
     // `surface`: the surface a software renderer draws into, when the caller owns it; copies
@@ -79,12 +81,30 @@ class SdlCanvas {
         uint64_t last_used = 0;
     };
 
+    // An unrotated copy into the surface as the backward walk found it. Every pixel of `hidden`
+    // items is replaced later; the others with a copy draw only their `count` parts from
+    // `first` on in pieces_.
+    struct Planned {
+        Sized* sized = nullptr;  // null: drawn the usual way
+        bool hidden = false;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+
     template <typename ToPixels>
-    void DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size);
-    bool CopyAxisAligned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size);
-    bool CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, Vec2i size);
+    void PlanItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size,
+                   Planned* plans);
+    template <typename ToPixels>
+    void DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size,
+                   const Planned* plans);
+    bool CopyAxisAligned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size,
+                         const Planned* plan);
+    bool CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, Vec2i size,
+                   const Planned* plan);
     Sized* MakeSized(const DrawItem& item, const SizedKey& key);
-    void BlitDirect(Sized& sized, const SDL_Rect& rect, SDL_Color color);
+    // `part` of a copy placed at `rect`; `part` inside both the copy and the surface.
+    void BlitDirect(const Sized& sized, const SDL_Rect& rect, const SDL_Rect& part,
+                    SDL_Color color);
     bool CoversTarget(const SDL_Rect& rect) const;
     void ClearIfPending();
     bool DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size);
@@ -110,6 +130,14 @@ class SdlCanvas {
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Uint32> scratch_;
+    // The backward walk's findings for world then overlay items (their copies stay in sized_
+    // until DropDeadTextures), the parts they draw, and the pixels that opaque copies replace:
+    // during the walk those after the item at hand, after it all of them, which the clear skips.
+    bool planned_ = false;  // this Draw made them
+    std::vector<Planned> plans_;
+    std::vector<SDL_Rect> pieces_;
+    CoveredRegion covered_;
+    std::vector<SDL_Rect> clear_parts_;
 };
 
 }  // namespace engine

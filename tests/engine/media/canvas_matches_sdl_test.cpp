@@ -1,6 +1,8 @@
 // The software canvas keeps scaled and flipped copies and turned triangles of its own and blends
 // them with row blenders of its own, claiming SDL's pixels. These tests draw random lists both
-// ways and compare every pixel, so a change to that arithmetic cannot drift unnoticed.
+// ways and compare every pixel, so a change to that arithmetic cannot drift unnoticed. Drawing
+// into its surface it leaves out what later opaque copies replace, keeping those pixels in a
+// CoveredRegion, checked here against a plain bitmap as well.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 
 #include "engine/gfx/texture.h"
 #include "engine/gfx/view_math.h"
+#include "engine/platform/sdl/covered_region.h"
 #include "engine/platform/sdl/sdl_canvas.h"
 #include "engine/platform/sdl/sdl_handles.h"
 
@@ -513,6 +516,141 @@ DrawList RandomList(Random& rng, Pool& pool, Vec2i size) {
     return list;
 }
 
+// A texture whose texels are all opaque, maybe but for one, which a region may leave out.
+std::shared_ptr<Texture> OpaqueTexture(Random& rng) {
+    auto t = std::make_shared<Texture>(rng.Int(1, 24), rng.Int(1, 24));
+    Paint(rng, *t, {0, 0, t->Width(), t->Height()}, Alphas::kOpaque);
+    if (rng.Chance(20)) {
+        Paint(rng, *t, {rng.Int(0, t->Width() - 1), rng.Int(0, t->Height() - 1), 1, 1},
+              Alphas::kPartial);
+    }
+    t->Apply();
+    return t;
+}
+
+// A colour that leaves an opaque copy opaque (most of the time), or almost.
+Color TileColor(Random& rng) {
+    auto byte = [&] { return static_cast<uint8_t>(rng.Int(0, 255)); };
+    switch (rng.Int(0, 9)) {
+        case 0:
+        case 1:
+            return Color::FromRgba8(byte(), byte(), byte(), 255);
+        case 2:
+            return Color::FromRgba8(byte(), byte(), byte(), 254);
+        case 3:
+            return RandomColor(rng);
+        default:
+            return Color::White();
+    }
+}
+
+// A length for a tile: whole pixels or not, from under a pixel to half the target.
+float TileLength(Random& rng, int extent) {
+    const int most = std::max(1, extent / 2);
+    if (rng.Chance(50)) {
+        return static_cast<float>(rng.Int(1, most));
+    }
+    return rng.Float(0.6f, static_cast<float>(most));
+}
+
+// How far apart tiles of `len` stand: exactly side by side (mostly), with a gap, or overlapping,
+// by whole pixels or less.
+float TileStep(Random& rng, float len) {
+    switch (rng.Int(0, 9)) {
+        case 0:
+            return len + static_cast<float>(rng.Int(-2, 2));
+        case 1:
+            return len + rng.Float(-1.5f, 1.5f);
+        default:
+            return len;
+    }
+}
+
+// A grid of tiles of one texture region (as a board's tiles or a floor's stones), from inside
+// the target to partly or wholly off it; the same tiles sometimes a second time.
+void AddTiles(Random& rng, Pool& pool, Vec2i size, std::vector<DrawItem>& out) {
+    DrawItem tile;
+    tile.texture = rng.Chance(70) ? OpaqueTexture(rng) : pool.Pick(rng);
+    tile.src = RandomRegion(rng, *tile.texture);
+    tile.color = TileColor(rng);
+    const float w = TileLength(rng, size.x);
+    const float h = TileLength(rng, size.y);
+    const float step_x = TileStep(rng, w);
+    const float step_y = TileStep(rng, h);
+    const int columns = rng.Int(1, 5);
+    const int rows = rng.Int(1, 5);
+    const float x0 = RandomStart(rng, step_x * columns, size.x);
+    const float y0 = RandomStart(rng, step_y * rows, size.y);
+    const bool flip_each = rng.Chance(20);
+    tile.flip_x = rng.Chance(30);
+    tile.flip_y = rng.Chance(30);
+    const size_t first = out.size();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            DrawItem item = tile;
+            if (flip_each) {
+                item.flip_x = rng.Chance(50);
+                item.flip_y = rng.Chance(50);
+            }
+            Rectangle(rng, x0 + column * step_x, y0 + row * step_y, w, h, item.corners);
+            out.push_back(std::move(item));
+        }
+    }
+    if (rng.Chance(15)) {
+        for (size_t i = first, end = out.size(); i < end; ++i) {
+            out.push_back(out[i]);
+        }
+    }
+}
+
+// Layers the way a board scene has them: things below, maybe a translucent layer over the
+// whole target, a grid of opaque tiles (maybe two, one over the other), more on top, and now and
+// then an item drawn again at the end.
+DrawList LayeredList(Random& rng, Pool& pool, Vec2i size) {
+    std::vector<DrawItem> items;
+    for (int i = rng.Int(0, 3); i > 0; --i) {
+        items.push_back(rng.Chance(40) ? Cover(rng, pool, size) : RandomItem(rng, pool, size));
+    }
+    if (rng.Chance(50)) {
+        DrawItem layer = Cover(rng, pool, size);
+        if (rng.Chance(50)) {
+            Paint(rng, *layer.texture, {0, 0, layer.texture->Width(), layer.texture->Height()},
+                  Alphas::kPartial);
+            layer.texture->Apply();
+        } else {
+            layer.color.a = rng.Float(0.05f, 0.95f);
+        }
+        items.push_back(std::move(layer));
+    }
+    AddTiles(rng, pool, size, items);
+    if (rng.Chance(30)) {
+        AddTiles(rng, pool, size, items);
+    }
+    for (int i = rng.Int(0, 4); i > 0; --i) {
+        items.push_back(RandomItem(rng, pool, size));
+    }
+    if (rng.Chance(20)) {
+        items.push_back(items[static_cast<size_t>(rng.Int(0, static_cast<int>(items.size()) - 1))]);
+    }
+    DrawList list;
+    list.clear = RandomColor(rng);
+    list.view = {{rng.Float(-3, 3), rng.Float(-3, 3)}, rng.Float(1, 10)};
+    // The first ones in the world, the rest over it.
+    const size_t in_world =
+        rng.Chance(40) ? static_cast<size_t>(rng.Int(0, static_cast<int>(items.size()))) : 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i < in_world) {
+            for (Vec2& c : items[i].corners) {
+                c = ScreenToWorld(list.view, size, c);
+            }
+            list.world.push_back(std::move(items[i]));
+        } else {
+            list.overlay.push_back(std::move(items[i]));
+        }
+    }
+    return list;
+}
+
 // The next frame of a list: some of its textures get a new Version, some items show another
 // region or flip in the same place, some move.
 void NextFrame(Random& rng, DrawList& list) {
@@ -663,6 +801,29 @@ class EngineSdlCanvasMatchesSdl : public testing::TestWithParam<Vec2i> {
         ++failures_;
     }
 
+    // Cases from `make`, each drawn for one to three frames both ways.
+    void Run(uint32_t seed, int cases, DrawList (*make)(Random&, Pool&, Vec2i)) {
+        const Vec2i size = GetParam();
+        Random rng(seed + static_cast<uint32_t>(size.x * 1000 + size.y));
+        Pool pool(rng);
+        // A few failing cases in full are enough to go on; more would bury them.
+        for (int n = 0; n < cases && failures_ < 3; ++n) {
+            pool.Age(rng);
+            DrawList list = make(rng, pool, size);
+            const int frames = rng.Chance(30) ? rng.Int(2, 3) : 1;
+            for (int frame = 1; frame <= frames; ++frame) {
+                if (frame > 1) {
+                    NextFrame(rng, list);
+                }
+                const std::string name = "case " + std::to_string(n) + " frame " +
+                                         std::to_string(frame) + " at " + std::to_string(size.x) +
+                                         "x" + std::to_string(size.y);
+                Compare(list, Way::kSurface, name);
+                Compare(list, Way::kTargetTexture, name);
+            }
+        }
+    }
+
     Target ours_, sdls_;
     std::unique_ptr<SdlCanvas> canvas_;
     std::unique_ptr<SdlReference> reference_;
@@ -670,25 +831,118 @@ class EngineSdlCanvasMatchesSdl : public testing::TestWithParam<Vec2i> {
 };
 
 TEST_P(EngineSdlCanvasMatchesSdl, RandomListsGiveSdlsOwnPixels) {
-    const Vec2i size = GetParam();
-    Random rng(kSeed + static_cast<uint32_t>(size.x * 1000 + size.y));
-    Pool pool(rng);
-    // A few failing cases in full are enough to go on; more would bury them.
-    for (int n = 0; n < kCasesPerSize && failures_ < 3; ++n) {
-        pool.Age(rng);
-        DrawList list = RandomList(rng, pool, size);
-        const int frames = rng.Chance(30) ? rng.Int(2, 3) : 1;
-        for (int frame = 1; frame <= frames; ++frame) {
-            if (frame > 1) {
-                NextFrame(rng, list);
+    Run(kSeed, kCasesPerSize, RandomList);
+}
+
+// Opaque tiles over and under everything else: what the canvas leaves out under them, and the
+// parts of the clear and of earlier items it still draws, must give SDL's pixels.
+TEST_P(EngineSdlCanvasMatchesSdl, LayeredListsGiveSdlsOwnPixels) {
+    Run(kSeed + 1, kCasesPerSize, LayeredList);
+}
+
+// Rectangles on a small grid, often on the same rows or columns as earlier ones, touching them or
+// a pixel away; some empty.
+SDL_Rect RandomGridRect(Random& rng, int w, int h) {
+    static constexpr int kLines[] = {0, 3, 4, 10, 11, 12, 20, 27, 28};
+    auto coordinate = [&](int extent) {
+        return rng.Chance(70) ? std::min(kLines[rng.Int(0, 8)], extent) : rng.Int(0, extent);
+    };
+    SDL_Rect r;
+    r.x = coordinate(w - 1);
+    r.y = coordinate(h - 1);
+    r.w = rng.Chance(5) ? 0 : std::max(1, coordinate(w) - r.x);
+    r.h = rng.Chance(5) ? 0 : std::max(1, coordinate(h) - r.y);
+    return r;
+}
+
+// What the region holds, pixel by pixel: every query answered against a bitmap of the
+// rectangles added. Uncovered parts must not overlap, must stay inside the rectangle asked
+// about, and together with the set must fill it.
+TEST(EngineCoveredRegion, HoldsExactlyTheRectanglesAdded) {
+    constexpr int kW = 32;
+    constexpr int kH = 30;
+    Random rng(kSeed);
+    CoveredRegion region;
+    for (int round = 0; round < 200; ++round) {
+        region.Clear();
+        std::vector<int> added(kW * kH, 0);
+        const int count = rng.Int(0, 12);
+        for (int i = 0; i <= count; ++i) {
+            const SDL_Rect asked = RandomGridRect(rng, kW, kH);
+            if (asked.w > 0 && asked.h > 0) {
+                // Every part of it, once; nothing of the set; nothing outside it.
+                std::vector<SDL_Rect> parts;
+                region.AppendUncovered(asked, parts);
+                std::vector<int> drawn(kW * kH, 0);
+                for (const SDL_Rect& p : parts) {
+                    ASSERT_TRUE(p.w > 0 && p.h > 0) << "round " << round;
+                    for (int y = p.y; y < p.y + p.h; ++y) {
+                        for (int x = p.x; x < p.x + p.w; ++x) {
+                            ASSERT_TRUE(x >= asked.x && x < asked.x + asked.w && y >= asked.y &&
+                                        y < asked.y + asked.h)
+                                << "round " << round << ": (" << x << ", " << y << ") outside";
+                            ++drawn[y * kW + x];
+                        }
+                    }
+                }
+                bool all = true;
+                for (int y = asked.y; y < asked.y + asked.h; ++y) {
+                    for (int x = asked.x; x < asked.x + asked.w; ++x) {
+                        ASSERT_EQ(drawn[y * kW + x], added[y * kW + x] ? 0 : 1)
+                            << "round " << round << ": (" << x << ", " << y << ")";
+                        all = all && added[y * kW + x];
+                    }
+                }
+                ASSERT_EQ(region.Covers(asked), all) << "round " << round;
+                ASSERT_EQ(parts.empty(), all) << "round " << round;
             }
-            const std::string name = "case " + std::to_string(n) + " frame " +
-                                     std::to_string(frame) + " at " + std::to_string(size.x) + "x" +
-                                     std::to_string(size.y);
-            Compare(list, Way::kSurface, name);
-            Compare(list, Way::kTargetTexture, name);
+            const SDL_Rect r = RandomGridRect(rng, kW, kH);
+            region.Add(r);
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                for (int x = r.x; x < r.x + r.w; ++x) {
+                    added[y * kW + x] = 1;
+                }
+            }
+            ASSERT_EQ(region.Empty(), std::count(added.begin(), added.end(), 1) == 0);
         }
     }
+}
+
+// Past its bounds the region takes in less than was added, never more.
+TEST(EngineCoveredRegion, StaysInsideWhatWasAddedPastItsBounds) {
+    constexpr int kW = 1500;
+    constexpr int kH = 700;
+    CoveredRegion region;
+    std::vector<uint8_t> added(static_cast<size_t>(kW) * kH, 0);
+    Random rng(kSeed);
+    for (int i = 0; i < 3000; ++i) {
+        // Small and scattered: many rows and columns of their own.
+        const SDL_Rect r{rng.Int(0, kW - 3), rng.Int(0, kH - 3), rng.Int(1, 2), rng.Int(1, 2)};
+        region.Add(r);
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                added[static_cast<size_t>(y) * kW + x] = 1;
+            }
+        }
+    }
+    std::vector<SDL_Rect> parts;
+    region.AppendUncovered({0, 0, kW, kH}, parts);
+    std::vector<uint8_t> covered(added.size(), 1);
+    for (const SDL_Rect& p : parts) {
+        for (int y = p.y; y < p.y + p.h; ++y) {
+            for (int x = p.x; x < p.x + p.w; ++x) {
+                covered[static_cast<size_t>(y) * kW + x] = 0;
+            }
+        }
+    }
+    size_t held = 0;
+    for (size_t i = 0; i < added.size(); ++i) {
+        ASSERT_TRUE(!covered[i] || added[i]) << "pixel " << i % kW << ", " << i / kW;
+        held += covered[i];
+    }
+    EXPECT_GT(held, 0u);
+    EXPECT_LT(held, static_cast<size_t>(std::count(added.begin(), added.end(), 1)))
+        << "the bounds were not reached";
 }
 
 std::string SizeName(const testing::TestParamInfo<Vec2i>& info) {
