@@ -1,13 +1,9 @@
 #include "scene/sounds/game_sounds.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
-
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
+#include <mutex>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/audio_source.h"
@@ -18,24 +14,16 @@
 namespace {
 
 // The voices and the tunes take a few tenths of a second to make; they are made on a thread
-// of their own so that starting the game does not wait for them. Nothing asks for them in the
-// first second: the crowd fades in late at worst, the first tune comes 15 s after the menu.
+// of their own, begun once the first frame is out, so that starting the game neither waits for
+// them nor shares a core with them. Nothing asks for them in the first second: the crowd fades
+// in late at worst, the first tune comes 15 s after the menu.
 struct Slow {
     std::vector<std::shared_ptr<engine::AudioClip>> grumble;
     std::shared_ptr<engine::AudioClip> crowd;
     std::vector<std::shared_ptr<engine::AudioClip>> music_box;
 };
 
-// Below the main thread, so that on a machine with few cores the first frames are not slowed
-// by sounds that are not needed yet. On Linux a thread's nice value is its own.
-void YieldToTheGame() {
-#ifdef __linux__
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
-#endif
-}
-
 Slow MakeSlow() {
-    YieldToTheGame();
     Slow s;
     for (int v = 0; v < sounds::kGrumbleVariants; ++v) {
         s.grumble.push_back(sounds::Grumble(v));
@@ -47,9 +35,32 @@ Slow MakeSlow() {
     return s;
 }
 
+struct SlowStore {
+    std::once_flag begun;
+    std::atomic<bool> started{false};
+    std::shared_future<Slow> sounds;
+};
+
+SlowStore& Store() {
+    static SlowStore store;
+    return store;
+}
+
+// Begins making them the first time it is asked.
 const std::shared_future<Slow>& SlowSounds() {
-    static const std::shared_future<Slow> slow = std::async(std::launch::async, MakeSlow).share();
-    return slow;
+    SlowStore& store = Store();
+    std::call_once(store.begun, [&store] {
+        store.sounds = std::async(std::launch::async, MakeSlow).share();
+        store.started = true;
+    });
+    return store.sounds;
+}
+
+// Whether they are made, without beginning them.
+bool SlowSoundsReady() {
+    const SlowStore& store = Store();
+    return store.started &&
+           store.sounds.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 const GameSounds& QuickSounds() {
@@ -80,11 +91,16 @@ void GiveSlow(SoundManager& sound, const Slow& slow) {
     }
 }
 
-// Hands the slow sounds over on the main thread once they are made, then retires.
+// Begins the slow sounds after the first frame, hands them over on the main thread once they
+// are made, then retires.
 class SlowSoundsArrival : public engine::Component {
   protected:
     void Update() override {
-        if (SlowSounds().wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (++updates_ < 2) {
+            return;  // the first frame is still to be drawn
+        }
+        SlowSounds();
+        if (!SlowSoundsReady()) {
             return;
         }
         if (SoundManager* sound = GetGameObject().GetComponent<SoundManager>()) {
@@ -92,6 +108,9 @@ class SlowSoundsArrival : public engine::Component {
         }
         SetEnabled(false);
     }
+
+  private:
+    int updates_ = 0;
 };
 
 }  // namespace
@@ -113,7 +132,7 @@ void GiveSounds(SoundManager& sound) {
     sound.steps = quick.steps;
     sound.drum = quick.drum;
     sound.start = quick.start;
-    if (SlowSounds().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    if (SlowSoundsReady()) {
         GiveSlow(sound, SlowSounds().get());
     } else {
         sound.GetGameObject().AddComponent<SlowSoundsArrival>();
