@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "scene/art/raster.h"
 
@@ -479,28 +480,36 @@ Color IconPiece(float px, float py, float r, Color tint, bool crown) {
     return out;
 }
 
+// Each tile theme and the painter of its two looks, in the order the themes are registered.
+struct TileTheme {
+    const char* name;
+    std::shared_ptr<engine::Sprite> (*paint)(int variant);
+};
+constexpr TileTheme kTileThemes[] = {
+    {"Grass", GrassTile}, {"Ice", IceTile}, {"Meadow", MeadowTile}, {"Wood", WoodTile}};
+
 }  // namespace
 
 const std::vector<std::string>& BoardArt::TileThemes() {
-    static const std::vector<std::string> themes = {"Grass", "Ice", "Meadow", "Wood"};
-    return themes;
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const TileTheme& theme : kTileThemes) {
+            all.emplace_back(theme.name);
+        }
+        return all;
+    }();
+    return names;
 }
 
 const std::vector<std::shared_ptr<engine::Sprite>>& BoardArt::TileLooks(const std::string& theme) {
     static std::map<std::string, std::vector<std::shared_ptr<engine::Sprite>>> painted;
     auto it = painted.find(theme);
     if (it == painted.end()) {
-        std::vector<std::shared_ptr<engine::Sprite>> looks;
-        if (theme == "Grass") {
-            looks = {GrassTile(0), GrassTile(1)};
-        } else if (theme == "Wood") {
-            looks = {WoodTile(0), WoodTile(1)};
-        } else if (theme == "Ice") {
-            looks = {IceTile(0), IceTile(1)};
-        } else if (theme == "Meadow") {
-            looks = {MeadowTile(0), MeadowTile(1)};
-        }
-        it = painted.emplace(theme, std::move(looks)).first;
+        const auto known = std::find_if(std::begin(kTileThemes), std::end(kTileThemes),
+                                        [&](const TileTheme& t) { return theme == t.name; });
+        // An unknown theme gets the first one's looks rather than none.
+        const TileTheme& from = known != std::end(kTileThemes) ? *known : kTileThemes[0];
+        it = painted.emplace(theme, std::vector{from.paint(0), from.paint(1)}).first;
     }
     return it->second;
 }

@@ -142,8 +142,11 @@ void Raster::FillPolygon(const std::vector<engine::Vec2>& points, engine::Color 
     // across), and takes the even-odd crossings once. The result is the same as measuring every
     // edge at every pixel.
     const PixelSpan span = Span({minx, miny, maxx - minx, maxy - miny});
+    struct Edge {
+        engine::Vec2 a, b;
+    };
     std::vector<float> crossings;
-    std::vector<size_t> near;
+    std::vector<Edge> near;
     for (int y = span.y0; y < span.y1; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         crossings.clear();
@@ -155,7 +158,7 @@ void Raster::FillPolygon(const std::vector<engine::Vec2>& points, engine::Color 
                 crossings.push_back((b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x);
             }
             if (py > std::min(a.y, b.y) - 1 && py < std::max(a.y, b.y) + 1) {
-                near.push_back(i);
+                near.push_back({a, b});
             }
         }
         for (int x = span.x0; x < span.x1; ++x) {
@@ -165,11 +168,9 @@ void Raster::FillPolygon(const std::vector<engine::Vec2>& points, engine::Color 
                 inside ^= px < cross;
             }
             float best = 1e9f;
-            for (size_t i : near) {
-                const engine::Vec2 a = points[i];
-                const engine::Vec2 b = points[i == 0 ? points.size() - 1 : i - 1];
-                if (px > std::min(a.x, b.x) - 1 && px < std::max(a.x, b.x) + 1) {
-                    best = std::min(best, SegmentDistance({px, py}, a, b));
+            for (const Edge& e : near) {
+                if (px > std::min(e.a.x, e.b.x) - 1 && px < std::max(e.a.x, e.b.x) + 1) {
+                    best = std::min(best, SegmentDistance({px, py}, e.a, e.b));
                 }
             }
             const float d = inside ? -best : best;

@@ -167,10 +167,20 @@ TEST(UiRaster, RoundedRectFillsMatchTheirDistanceAtEveryPixel) {
                 return std::max(d, -d - b.thickness);
             },
             k % 2 == 0 ? translucent : opaque, b.r);
-        // A gradient of one colour is that colour's plain fill (bounds in whole pixels).
+        // The gradient, one row at a time: a row's colour where the shape is, nothing
+        // elsewhere (bounds in whole pixels, as the fill takes them for a rect inside).
         if (b.r.x >= 0 && b.r.y >= 0) {
-            fast.FillRoundedRectGradient(b.r, b.radius, translucent, translucent);
-            plain.FillShape(rounded, translucent, b.r);
+            const Color top{0.2f, 0.7f, 0.3f, 0.8f};
+            const Color bottom = k % 2 == 0 ? opaque : translucent;
+            fast.FillRoundedRectGradient(b.r, b.radius, top, bottom);
+            for (int y = 0; y < 60; ++y) {
+                const float py = static_cast<float>(y) + 0.5f;
+                const float t = std::clamp((py - b.r.y) / b.r.h, 0.0f, 1.0f);
+                const Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                              top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
+                plain.FillShape([&](float x, float yy) { return yy == py ? rounded(x, yy) : 1e9f; },
+                                c, b.r);
+            }
         }
         ExpectSamePixels(fast, plain, static_cast<int>(k));
     }
