@@ -155,7 +155,7 @@ bool GameManager::CheckId() {
 
 void GameManager::CreateId() {
     const std::string path = data_folder + "/id";
-    Log::Write(path);
+    Log::Debug(path);
     uuid = Identity::NewGuid();
     std::string error;
     if (!Identity::WriteFile(path, uuid, error)) {
@@ -242,7 +242,7 @@ void GameManager::SetupAI(float difficulty) {
     ai = std::make_shared<AI>(difficulty, width, height, *board);
     ai->def_bias = 1.0f;
     ai->atk_bias = 1.0f;
-    ai->SetLog([](const std::string& line) { Log::Write(line); });
+    ai->SetLog([](const std::string& line) { Log::Debug(line); });
 }
 
 void GameManager::DiceComplete() {
@@ -256,12 +256,12 @@ void GameManager::DiceComplete() {
 void GameManager::NewTurn() {
     actions_left = 1;
     if (board->TeamSurround(current_team)) {
-        Log::Write("No possible move, trapped and lost");
+        Log::Debug("No possible move, trapped and lost");
         TriggerWin((current_team + 1) % num_teams);
         return;
     }
     if (current_team == ai_team && mode == GameMode::AI) {
-        Log::Write("Running AI ...");
+        Log::Debug("Running AI ...");
         RunAI();
     }
     if (!(turn_counter == 0 && mode == GameMode::AI) && ui) {
@@ -308,7 +308,7 @@ void GameManager::TriggerWin(int team) {
         StartRoutine(ReportResult(network, team == player_team));
     if (ui)
         ui->ShowFinish(winning_team);
-    Log::Write("VICTORY! team:" + std::to_string(team));
+    Log::Debug("VICTORY! team:" + std::to_string(team));
 }
 
 void GameManager::Resign() {
@@ -359,7 +359,7 @@ void GameManager::RunAI() {
 
 void GameManager::OnSearchDone(int serial, bool ok, const Move& found, const std::string& error) {
     if (serial != match_serial_ || !game_active || current_team != ai_team) {
-        Log::Write("Dropped the computer's move of a match that is over");
+        Log::Debug("Dropped the computer's move of a match that is over");
         return;
     }
     if (!awaiting_search_)

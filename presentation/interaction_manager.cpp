@@ -69,7 +69,7 @@ void InteractionManager::Start() {
 
 bool InteractionManager::CheckMove(Vector2 from, Vector2 to) {
     if (!bm->ValidateMove(from, to)) {
-        Log::Write("Invalid move");
+        Log::Debug("Invalid move");
         return false;
     }
     const Tile& tile = bm->GetTileAt(Trunc(from.x), Trunc(from.y));
@@ -158,7 +158,7 @@ void InteractionManager::HandlePress() {
             if (visuals)
                 visuals->HighlightPaths(Trunc(at.x), Trunc(at.y));
         } else {
-            Log::Write("Not your piece");
+            Log::Debug("Not your piece");
         }
         return;
     }

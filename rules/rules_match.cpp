@@ -6,8 +6,13 @@ using namespace Tafl;
 
 namespace {
 
+// People read sides, not team numbers: "attacker", "defender" (any team but 0).
+std::string Side(int team) {
+    return team == kAttackers ? "attacker" : "defender";
+}
+
 std::string Describe(const Piece& piece, int x, int y) {
-    return piece.type + " of team " + std::to_string(piece.team) + " at " + Point(x, y).ToString();
+    return Side(piece.team) + " " + piece.type + " at " + Point(x, y).ToString();
 }
 
 }  // namespace
@@ -48,8 +53,8 @@ std::string RulesMatch::Play(const Move& move, std::vector<std::string>& events)
     rules_.AddToHistory(move, current_team_);
     const int repetition = rules_.GetRepetition(current_team_);
     if (repetition >= 2) {
-        Event("repetition: team " + std::to_string(current_team_) + " played " + move.ToString() +
-              " for the " + std::to_string(repetition) +
+        Event("repetition: " + Side(current_team_) + " played " + move.ToString() + " for the " +
+              std::to_string(repetition) +
               (repetition == 2   ? "nd"
                : repetition == 3 ? "rd"
                                  : "th") +
@@ -89,8 +94,7 @@ void RulesMatch::FortCompleted(const Move& move) {
 
 void RulesMatch::NewTurn() {
     if (rules_.TeamSurround(current_team_)) {
-        TriggerWin((current_team_ + 1) % kNumTeams,
-                   "team " + std::to_string(current_team_) + " cannot move");
+        TriggerWin((current_team_ + 1) % kNumTeams, "the " + Side(current_team_) + "s cannot move");
     }
 }
 
@@ -100,5 +104,5 @@ void RulesMatch::TriggerWin(int team, const std::string& reason) {
     }
     winner_ = team;
     end_reason_ = reason;
-    Event("win: team " + std::to_string(team) + " (" + TeamName(team) + "), " + reason);
+    Event("win: " + Side(team) + ", " + reason);
 }

@@ -106,7 +106,7 @@ void SoundManager::PlayStart() {
 }
 
 void SoundManager::PlayMenu() {
-    engine::Log::Write("Playing menu");
+    engine::Log::Debug("Playing menu");
     StartRoutine(MusicBox());
     if (engine::AudioSource* ambience = Source(music, 1)) {
         ambience->clip = crowd;
@@ -116,7 +116,7 @@ void SoundManager::PlayMenu() {
 }
 
 void SoundManager::StopMenu() {
-    engine::Log::Write("Stopped menu");
+    engine::Log::Debug("Stopped menu");
     musicbox = false;
     engine::AudioSource* tunes = Source(music, 0);
     engine::AudioSource* ambience = Source(music, 1);
@@ -157,5 +157,5 @@ engine::Routine SoundManager::MusicBox() {
             source->Play();
         }
     }
-    engine::Log::Write("Music stopped");
+    engine::Log::Debug("Music stopped");
 }

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "boards/components/maps.h"
+#include "boards/map_lookup.h"
 #include "boards/serialize.h"
 #include "engine/core/engine.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -19,12 +19,20 @@ void Step(engine::HeadlessPlatform& platform, engine::Engine& engine) {
     engine.Frame();
 }
 
-Tafl::BoardPtr FindBoard(const std::string& map) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(map, ec)) {
-        return Serialize::LoadBoard(map, std::filesystem::path(map).extension() != ".json");
+// A board file (binary unless it ends in .json), else a built-in map's name in any case. Null,
+// with the reason on stderr, when neither can be read.
+Tafl::BoardPtr FindBoard(const std::string& map, const std::string& assets) {
+    BoardSource source;
+    try {
+        source = FindBoardSource(map, assets + "/maps");
+        const bool binary =
+            !source.built_in && std::filesystem::path(source.path).extension() != ".json";
+        return Serialize::LoadBoard(source.path, binary, [](const std::string&) {});
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << (source.path.empty() ? "" : source.path + ": ") << e.what()
+                  << '\n';
+        return nullptr;
     }
-    return Maps::instance ? Maps::instance->GetMap(map) : nullptr;
 }
 
 }  // namespace
@@ -35,17 +43,9 @@ int RunAutoplay(engine::HeadlessPlatform& platform, engine::Engine& engine, cons
     player.report = [](const std::string& line) { std::cout << line << '\n' << std::flush; };
     Step(platform, engine);  // every component starts; the controller enters the menu
 
-    Tafl::BoardPtr board;
-    try {
-        board = FindBoard(map);
-    } catch (const std::exception& e) {
-        std::cerr << "error: " << map << ": " << e.what() << '\n';
+    const Tafl::BoardPtr board = FindBoard(map, engine.GetResources().AssetsRoot());
+    if (board == nullptr)
         return 1;
-    }
-    if (board == nullptr) {
-        std::cerr << "error: no built-in map or board file named \"" << map << "\"\n";
-        return 1;
-    }
     GameManager& gm = *GameManager::instance;
     gm.mode = GameManager::GameMode::AI;
     std::cout << "map: " << (board->name.empty() ? map : board->name) << " (" << board->width

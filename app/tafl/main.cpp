@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "app/tafl/screenshot.h"
 #include "app/tafl/window_capture.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/platform/sdl/sdl_platform.h"
@@ -34,6 +36,7 @@ struct Options {
     std::string capture;
     double capture_after = 3;
     bool print_paths = false;
+    bool verbose = false;
     std::string audio_out;
     double max_game_seconds = 4 * 3600;
     bool online = false;
@@ -63,7 +66,14 @@ int SaveAudio(const AudioRecorder* recorder, const std::string& path, int status
     return status;
 }
 
+// Debug lines (every search, every turn) only when asked for.
+bool DebugWanted(const Options& o) {
+    const char* env = std::getenv("TAFL_DEBUG");
+    return o.verbose || (env != nullptr && std::string(env) == "1");
+}
+
 int Run(const Options& o) {
+    engine::Log::ShowDebug(DebugWanted(o));
     const std::string assets = engine::ResolveAssetsDir(o.assets_dir, DefaultAssetsDir());
     const std::string data = engine::ResolveDataDir(o.data_dir, DefaultDataDir());
     if (o.print_paths) {
@@ -163,6 +173,8 @@ int main(int argc, char** argv) {
                    "headless: write what the run plays to this WAV file (and the moments of "
                    "moves and captures beside it, FILE.labels.txt)");
     app.add_flag("--paths", o.print_paths, "print the assets and data folders in use and exit");
+    app.add_flag("--verbose", o.verbose,
+                 "log the flow of the game too (every search, every turn; also TAFL_DEBUG=1)");
     app.add_option("--data-dir", o.data_dir, "the data folder (also TAFL_DATA_DIR)");
     app.add_option("--assets", o.assets_dir, "the assets folder (also TAFL_ASSETS)");
     CLI::Option* online = app.add_flag(

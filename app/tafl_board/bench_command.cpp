@@ -1,6 +1,5 @@
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,6 +7,7 @@
 #include <stdexcept>
 
 #include "ai/ai.h"
+#include "app/tafl_board/board_io.h"
 #include "app/tafl_board/commands.h"
 #include "boards/serialize.h"
 
@@ -46,8 +46,8 @@ int SearchMaps(const std::string& assets) {
             seconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             nodes += static_cast<uint64_t>(ai.moves_evaled);
-            std::cout << rules.board->name << " team " << team << ": " << ai.moves_evaled
-                      << " nodes, " << best.ToString() << '\n';
+            std::cout << rules.board->name << (team == 0 ? " attackers: " : " defenders: ")
+                      << ai.moves_evaled << " nodes, " << best.ToString() << '\n';
         }
     }
     std::cout << "Nodes searched: " << nodes << '\n';
@@ -59,10 +59,5 @@ int SearchMaps(const std::string& assets) {
 }  // namespace
 
 int RunBench(const BenchOptions& o) {
-    std::string dir = o.assets;
-    if (dir.empty()) {
-        const char* env = std::getenv("TAFL_ASSETS");
-        dir = env != nullptr && *env != '\0' ? env : TAFL_SOURCE_ASSETS;
-    }
-    return SearchMaps(dir);
+    return SearchMaps(AssetsDir(o.assets));
 }

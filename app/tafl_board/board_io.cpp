@@ -1,9 +1,11 @@
 #include "app/tafl_board/board_io.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "boards/map_lookup.h"
 #include "boards/serialize.h"
 
 namespace fs = std::filesystem;
@@ -45,15 +47,29 @@ BoardForm ResolveForm(const std::string& path, BoardForm requested, bool for_rea
                                 " from its extension; use .json, .bin or --to");
 }
 
-Tafl::BoardPtr ReadBoardFile(const std::string& path, BoardForm form) {
+std::string AssetsDir(const std::string& option) {
+    if (!option.empty())
+        return option;
+    if (const char* env = std::getenv("TAFL_ASSETS"); env != nullptr && *env != '\0')
+        return env;
     std::error_code ec;
-    if (fs::is_directory(path, ec))
-        throw std::runtime_error(path + " is a directory");
-    if (!fs::exists(path, ec))
-        throw std::runtime_error("File " + path + " does not exist");
-    const bool binary = ResolveForm(path, form, true) == BoardForm::Binary;
-    Tafl::BoardPtr board = Serialize::LoadBoard(path, binary, [](const std::string&) {});
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "tafl" / "assets";
+        if (fs::exists(installed / "maps" / "list.txt", ec))
+            return installed.string();
+    }
+    return TAFL_SOURCE_ASSETS;
+}
+
+Tafl::BoardPtr ReadBoard(const std::string& file_or_name, BoardForm form,
+                         const std::string& assets_option) {
+    const BoardSource source =
+        FindBoardSource(file_or_name, (fs::path(AssetsDir(assets_option)) / "maps").string());
+    const bool binary =
+        !source.built_in && ResolveForm(source.path, form, true) == BoardForm::Binary;
+    Tafl::BoardPtr board = Serialize::LoadBoard(source.path, binary, [](const std::string&) {});
     if (board == nullptr)
-        throw std::runtime_error("File " + path + " does not exist");
+        throw std::runtime_error("File " + source.path + " does not exist");
     return board;
 }

@@ -2,6 +2,7 @@
 
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 using namespace Tafl;
 
@@ -43,6 +44,30 @@ std::string BoardPicture(const Board& board) {
         out << x % 10;
     out << '\n';
     return out.str();
+}
+
+std::string PictureLegend(const Board& board) {
+    static constexpr std::pair<char, const char*> kMeanings[] = {
+        {'t', "attacker"},
+        {'T', "defender"},
+        {'K', "defenders' King"},
+        {'k', "attackers' King"},
+        {'h', "throne"},
+        {'H', "King on the throne"},
+        {'x', "exit"},
+        {'X', "King on an exit"},
+        {'+', "other fixture"},
+        {'.', "empty"},
+    };
+    std::string used;
+    for (const TilePtr& tile : board.tiles)
+        used += Cell(*tile);
+    std::string out;
+    for (const auto& [letter, meaning] : kMeanings) {
+        if (used.find(letter) != std::string::npos)
+            out += (out.empty() ? "legend: " : ", ") + std::string(1, letter) + ' ' + meaning;
+    }
+    return out + '\n';
 }
 
 std::string RulesLine(const Rules& r) {

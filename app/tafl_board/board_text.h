@@ -8,5 +8,7 @@
 //   t attacker, T defender, K King (k: an attackers' King), h/H throne empty/with the King,
 //   x/X exit empty/with the King, + another fixture, . empty.
 std::string BoardPicture(const Tafl::Board& board);
+// "legend: t attacker, T defender, ..." for the letters the picture of `board` uses.
+std::string PictureLegend(const Tafl::Board& board);
 // "enclosure on, weaponless_king off, ..."
 std::string RulesLine(const Tafl::Rules& rules);

@@ -17,7 +17,8 @@ std::vector<std::string> Oddities(const Board& board) {
             out.push_back(at + " holds a piece of unknown type \"" + t->piece->type + "\"");
         }
         if (t->piece && t->piece->team != 0 && t->piece->team != 1) {
-            out.push_back(at + " holds a piece of team " + std::to_string(t->piece->team));
+            out.push_back(at + " holds a piece of team " + std::to_string(t->piece->team) +
+                          " (attackers are 0, defenders 1)");
         }
         if (t->obj && t->obj->type != kExit && t->obj->type != kKingsThrone) {
             out.push_back(at + " holds a fixture of unknown type \"" + t->obj->type + "\"");
@@ -26,10 +27,10 @@ std::vector<std::string> Oddities(const Board& board) {
     return out;
 }
 
-int CheckOne(const std::string& path, const std::string& form) {
+int CheckOne(const std::string& path, const CheckOptions& o) {
     std::vector<std::string> problems;
     try {
-        problems = Oddities(*ReadBoardFile(path, ParseForm(form)));
+        problems = Oddities(*ReadBoard(path, ParseForm(o.form), o.assets));
     } catch (const BoardFormatError& e) {
         problems = e.Problems();
     } catch (const std::exception& e) {
@@ -45,6 +46,6 @@ int CheckOne(const std::string& path, const std::string& form) {
 int RunCheck(const CheckOptions& o) {
     int status = 0;
     for (const std::string& f : o.files)
-        status |= CheckOne(f, o.form);
+        status |= CheckOne(f, o);
     return status;
 }

@@ -2,8 +2,21 @@
 // command-line library: its option code is heavy to compile, so it is compiled here once.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <map>
+#include <string>
 
 #include "app/tafl_board/commands.h"
+
+namespace {
+
+constexpr const char* kBoardHelp = "board file, or a built-in map's name in any case";
+
+void AddAssetsOption(CLI::App* cmd, std::string& assets) {
+    cmd->add_option("--assets", assets,
+                    "the assets folder whose maps the names refer to (also TAFL_ASSETS)");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"tafl-board: convert, check, show and play Tafl boards"};
@@ -13,51 +26,61 @@ int main(int argc, char** argv) {
     ConvertOptions convert;
     CLI::App* cmd =
         app.add_subcommand("convert", "Convert a board between its JSON and binary forms");
-    cmd->add_option("IN", convert.in, "board file to read")->required();
+    cmd->add_option("IN", convert.in, kBoardHelp)->required();
     cmd->add_option("OUT", convert.out, "board file to write (replaced atomically)")->required();
     cmd->add_option("--from", convert.from,
                     "form of IN: json, binary or auto (by extension/content)");
-    cmd->add_option("--to", convert.to, "form of OUT: json, binary or auto (by extension)");
+    cmd->add_option("--to", convert.to,
+                    "form of OUT: json, binary or auto (by extension); binary keeps no name "
+                    "and no rule flags");
+    AddAssetsOption(cmd, convert.assets);
     cmd->callback([&] { status = RunConvert(convert); });
 
     CheckOptions check;
     cmd = app.add_subcommand("check", "Check board files; one line per problem");
-    cmd->add_option("FILE", check.files, "board files")->required();
+    cmd->add_option("FILE", check.files, "board files or built-in maps' names")->required();
     cmd->add_option("--form", check.form, "json, binary or auto");
+    AddAssetsOption(cmd, check.assets);
     cmd->callback([&] { status = RunCheck(check); });
 
     ShowOptions show;
     cmd = app.add_subcommand("show", "Print a board: pieces, fixtures and rule flags");
-    cmd->add_option("FILE", show.file, "board file")->required();
+    cmd->add_option("FILE", show.file, kBoardHelp)->required();
     cmd->add_option("--form", show.form, "json, binary or auto");
+    AddAssetsOption(cmd, show.assets);
     cmd->callback([&] { status = RunShow(show); });
 
     MovesOptions moves;
     cmd = app.add_subcommand("moves", "List the legal moves, in the order the rules generate them");
-    cmd->add_option("FILE", moves.file, "board file")->required();
-    cmd->add_option("--team", moves.team, "0 attackers (default), 1 defenders")
-        ->check(CLI::Range(0, 1));
+    cmd->add_option("FILE", moves.file, kBoardHelp)->required();
+    cmd->add_option("--team", moves.team, "attacker or 0 (default), defender or 1")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, int>{{"attacker", 0}, {"defender", 1}, {"0", 0}, {"1", 1}},
+            CLI::ignore_case));
     cmd->add_option("--from", moves.from, "only the moves of the piece on X,Y");
     cmd->add_option("--form", moves.form, "json, binary or auto");
+    AddAssetsOption(cmd, moves.assets);
     cmd->callback([&] { status = RunMoves(moves); });
 
     PlayOptions play;
     cmd = app.add_subcommand(
         "play",
         "Play moves with the full rules of a match, attackers first, and print what happens");
-    cmd->add_option("FILE", play.file, "board file")->required();
+    cmd->add_option("FILE", play.file, kBoardHelp)->required();
     cmd->add_option("MOVE", play.moves, "moves such as 4,1-4,3");
     cmd->add_flag("--json", play.json, "print only the resulting board text");
     cmd->add_option("--form", play.form, "json, binary or auto");
+    AddAssetsOption(cmd, play.assets);
     cmd->callback([&] { status = RunPlay(play); });
 
     PerftOptions perft;
     cmd =
         app.add_subcommand("perft", "Count the leaves of the move tree at DEPTH, attackers first");
-    cmd->add_option("FILE", perft.file, "board file")->required();
+    cmd->add_option("FILE", perft.file, kBoardHelp)->required();
     cmd->add_option("DEPTH", perft.depth, "plies")->required()->check(CLI::Range(1, 8));
     cmd->add_flag("--divide", perft.divide, "list the count under each first move");
     cmd->add_option("--form", perft.form, "json, binary or auto");
+    AddAssetsOption(cmd, perft.assets);
     cmd->callback([&] { status = RunPerft(perft); });
 
     BenchOptions bench;

@@ -31,7 +31,7 @@ uint64_t Perft(AI& ai, Tiles& tiles, int depth, int team) {
 
 int RunPerft(const PerftOptions& o) {
     BoardRules rules;
-    rules.board = ReadBoardFile(o.file, ParseForm(o.form));
+    rules.board = ReadBoard(o.file, ParseForm(o.form), o.assets);
     AI ai(1.0f, rules.Width(), rules.Height(), rules);
     Tiles tiles = AI::CopyTiles(rules.GetTiles());
     const auto start = std::chrono::steady_clock::now();

@@ -20,7 +20,7 @@ int RunPlay(const PlayOptions& o) {
     std::vector<Tafl::Move> moves;
     for (const std::string& text : o.moves)
         moves.push_back(ParseMove(text));
-    RulesMatch match(ReadBoardFile(o.file, ParseForm(o.form)));
+    RulesMatch match(ReadBoard(o.file, ParseForm(o.form), o.assets));
     if (!o.json)
         PrintEvents(match.OpeningEvents());
     for (size_t i = 0; i < moves.size(); ++i) {
@@ -47,6 +47,6 @@ int RunPlay(const PlayOptions& o) {
         std::cout << "result: " << TeamName(match.Winner()) << " wins, " << match.EndReason()
                   << '\n';
     }
-    std::cout << BoardPicture(*match.Board().board);
+    std::cout << BoardPicture(*match.Board().board) << PictureLegend(*match.Board().board);
     return 0;
 }

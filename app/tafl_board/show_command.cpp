@@ -5,11 +5,11 @@
 #include "app/tafl_board/commands.h"
 
 int RunShow(const ShowOptions& o) {
-    const Tafl::BoardPtr b = ReadBoardFile(o.file, ParseForm(o.form));
+    const Tafl::BoardPtr b = ReadBoard(o.file, ParseForm(o.form), o.assets);
     std::cout << "name: " << (b->name.empty() ? "(none)" : b->name) << '\n'
               << "size: " << b->width << " x " << b->height << '\n'
               << "theme: " << b->tiles[0]->type << '\n'
               << "rules: " << RulesLine(b->rules) << '\n'
-              << BoardPicture(*b);
+              << BoardPicture(*b) << PictureLegend(*b);
     return 0;
 }

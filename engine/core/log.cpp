@@ -11,6 +11,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     Log::Sink sink;
+    bool show_debug = false;
 };
 
 LogState& State() {
@@ -18,16 +19,36 @@ LogState& State() {
     return state;
 }
 
-}  // namespace
-
-void Log::Write(std::string_view line) {
+void WriteLine(LogLevel level, std::string_view line) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     if (state.sink) {
-        state.sink(std::string(line));
-    } else {
+        state.sink(level, std::string(line));
+    } else if (level == LogLevel::Normal || state.show_debug) {
         std::clog << line << '\n';
     }
+}
+
+}  // namespace
+
+void Log::Write(std::string_view line) {
+    WriteLine(LogLevel::Normal, line);
+}
+
+void Log::Debug(std::string_view line) {
+    WriteLine(LogLevel::Debug, line);
+}
+
+void Log::ShowDebug(bool shown) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.show_debug = shown;
+}
+
+bool Log::DebugShown() {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.show_debug;
 }
 
 Log::Sink Log::SetSink(Sink sink) {
@@ -42,9 +63,11 @@ struct LogCapture::Shared {
     std::vector<std::string> lines;
 };
 
-LogCapture::LogCapture() : shared_(std::make_shared<Shared>()) {
+LogCapture::LogCapture(LogLevel lowest) : shared_(std::make_shared<Shared>()) {
     // The sink runs under the log's lock; it only needs its own for readers on other threads.
-    previous_ = Log::SetSink([shared = shared_](const std::string& line) {
+    previous_ = Log::SetSink([shared = shared_, lowest](LogLevel level, const std::string& line) {
+        if (level == LogLevel::Debug && lowest != LogLevel::Debug)
+            return;
         std::lock_guard lock(shared->mutex);
         shared->lines.push_back(line);
     });

@@ -8,21 +8,30 @@
 
 namespace engine {
 
-// The engine's log: single plain lines, no levels. Lines go to stderr unless a sink is set;
-// tests install a sink (or a LogCapture) to read them. Safe to call from any thread.
+enum class LogLevel { Normal, Debug };
+
+// The engine's log: single plain lines on stderr unless a sink is set. Normal lines are for
+// whoever runs the program (refusals, failures); debug lines are the chatter of the flow (every
+// search, every turn) and reach stderr only once ShowDebug(true) is set. A sink gets every line
+// with its level; tests install one (or a LogCapture) to read them. Safe from any thread.
 class Log {
   public:
-    using Sink = std::function<void(const std::string& line)>;
+    using Sink = std::function<void(LogLevel level, const std::string& line)>;
 
     static void Write(std::string_view line);
+    static void Debug(std::string_view line);
+    // Debug lines on stderr too (the game's --verbose, TAFL_DEBUG=1).
+    static void ShowDebug(bool shown);
+    static bool DebugShown();
     // Replaces the sink and returns the previous one; an empty sink restores stderr.
     static Sink SetSink(Sink sink);
 };
 
-// Collects every log line while it lives, then restores the previous sink.
+// Collects the log's lines while it lives, then restores the previous sink. Debug lines are
+// collected only when asked for with LogLevel::Debug.
 class LogCapture {
   public:
-    LogCapture();
+    explicit LogCapture(LogLevel lowest = LogLevel::Normal);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

@@ -1,5 +1,5 @@
-// The game program as a player or a packager meets it: installed under a prefix, and opened in a
-// real window (under Xvfb).
+// The game program as a player or a packager meets it: installed under a prefix, opened in a
+// real window (under Xvfb), and run from a shell.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/gfx/texture.h"
 
@@ -35,8 +37,24 @@ class Program : public testing::Test {
         out = s.str();
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
+    // Runs `command` with its standard output in `out` and its errors in `err`.
+    int RunApart(const std::string& command) {
+        const std::string full =
+            command + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
+        const int raw = std::system(full.c_str());
+        out = ReadFile(dir_ / "out");
+        err = ReadFile(dir_ / "err");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    static std::string ReadFile(const fs::path& path) {
+        std::ifstream in(path);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
     fs::path dir_;
     std::string out;
+    std::string err;
 };
 
 }  // namespace
@@ -82,4 +100,28 @@ TEST_F(Program, TheWindowShowsTheMenu) {
         }
     }
     EXPECT_GT(differing, 100) << "the captured window looks blank";
+}
+
+TEST_F(Program, AutoplayPrintsTheMatchAndLogsItsFlowOnlyWhenVerbose) {
+    const std::string autoplay = std::string(TAFL_GAME) + " --headless --data-dir " +
+                                 (dir_ / "data").string() + " --autoplay ";
+    const std::vector<std::string> chatter = {"Running AI", "Moves evaluated: ", "VICTORY!"};
+    struct Case {
+        std::string env;
+        std::string args;
+        bool verbose;
+    } cases[] = {{"-u TAFL_DEBUG", "brandubh", false},
+                 {"-u TAFL_DEBUG", "\"BRANDUBH\" --verbose", true},
+                 {"TAFL_DEBUG=1", "Brandubh", true}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunApart("env " + c.env + " " + autoplay + c.args), 0) << c.args << err;
+        EXPECT_EQ(out.rfind("map: ", 0), 0u) << out;
+        EXPECT_NE(out.find("result: "), std::string::npos) << out;
+        for (const std::string& line : chatter) {
+            EXPECT_EQ(out.find(line), std::string::npos) << line << ": stdout is the report";
+            EXPECT_EQ(err.find(line) != std::string::npos, c.verbose) << line << " in " << err;
+        }
+    }
+    EXPECT_EQ(RunApart(autoplay + "nosuch"), 1);
+    EXPECT_NE(err.find("no board file or built-in map named \"nosuch\""), std::string::npos) << err;
 }

@@ -27,7 +27,7 @@ int Count(const engine::LogCapture& log, const std::string& fragment) {
 
 TEST(MatchFlow, LocalMatchKingEscapesOnAnEdgeThenTheMenuReturns) {
     MatchHarness h;
-    engine::LogCapture log;
+    engine::LogCapture log(engine::LogLevel::Debug);
     h.Start(Mode::Local, DiagramBoard({".......", ".t.....", ".......", "...K...", ".......",
                                        ".....t.", "......."},
                                       With(false, false)));
@@ -80,7 +80,7 @@ TEST(MatchFlow, AttackersCaptureTheKingWithAndWithoutEnclosure) {
 
 TEST(MatchFlow, ASideWithNoMovablePieceLosesAtTheStartOfItsTurn) {
     MatchHarness h;
-    engine::LogCapture log;
+    engine::LogCapture log(engine::LogLevel::Debug);
     h.Start(Mode::Local, DiagramBoard({"Tt.....", "t......", ".......", ".......", ".......",
                                        ".......", "......t"}));
     h.Play(6, 0, 6, 1);
@@ -108,7 +108,7 @@ TEST(MatchFlow, TheThirdRepetitionLosesAfterAWarningAtTheSecond) {
 
 TEST(MatchFlow, TheFirstWinOfAMatchDecidesIt) {
     MatchHarness h;
-    engine::LogCapture log;
+    engine::LogCapture log(engine::LogLevel::Debug);
     h.Start(Mode::Local, DiagramBoard({"t......", ".......", ".......", "...K...", ".......",
                                        ".......", "......T"}));
     h.Gm().TriggerWin(0);
@@ -156,7 +156,7 @@ TEST(MatchComputer, AnswersAfterItsVisibleDelayWhileFramesGoOn) {
 
 TEST(MatchComputer, ResignDuringTheComputersTurnDropsItsMove) {
     MatchHarness h;
-    engine::LogCapture log;
+    engine::LogCapture log(engine::LogLevel::Debug);
     // The player takes the defenders: the computer opens, its search starts inside ToGame, and
     // the player resigns before any frame could deliver its move.
     h.Gm().mode = Mode::AI;
@@ -186,4 +186,25 @@ TEST(MatchComputer, AFailedSearchPlaysTheFirstLegalMove) {
     ASSERT_GE(h.Bm().history_t0.size(), 1u);
     EXPECT_EQ(h.Bm().history_t0[0], Move(3, 0, 2, 0)) << "the first generated move";
     EXPECT_EQ(Count(log, "The computer's search failed: out of memory"), 1);
+}
+
+TEST(MatchComputer, ItsSearchAndTheMatchFlowLogOnlyDebugLines) {
+    const std::vector<std::string> chatter = {"Running AI",
+                                              "Moves evaluated: ", "time: ", "VICTORY! team:"};
+    for (const engine::LogLevel level : {engine::LogLevel::Normal, engine::LogLevel::Debug}) {
+        const bool debug = level == engine::LogLevel::Debug;
+        MatchHarness h;
+        engine::LogCapture log(level);
+        h.Start(Mode::AI,
+                DiagramBoard(
+                    {"...t...", ".......", ".......", "t.TKT.t", ".......", ".......", "...t..."}),
+                0);
+        h.Play(0, 3, 0, 5);
+        h.Driver().GetEngine().Tasks().WaitIdle();
+        h.RunFor(3);
+        ASSERT_EQ(h.Bm().history_t1.size(), 1u) << "the computer answered";
+        h.Gm().Resign();
+        for (const std::string& line : chatter)
+            EXPECT_EQ(Count(log, line), debug ? 1 : 0) << line << (debug ? " (debug)" : "");
+    }
 }

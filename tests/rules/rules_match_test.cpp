@@ -94,9 +94,9 @@ TEST(RulesMatchFlow, KingEscapesIntoAnExitAndCapturesStillApply) {
         },
         With(false, false, false, true)));
     const auto events = PlayAll(match, {Move(1, 0, 1, 4), Move(0, 1, 0, 4)});
-    const std::vector<std::string> expected = {"exit: King of team 1 at (0, 4)",
-                                               "win: team 1 (Defender), the King escaped",
-                                               "capture: Swede of team 0 at (1, 4)"};
+    const std::vector<std::string> expected = {"exit: defender King at (0, 4)",
+                                               "win: defender, the King escaped",
+                                               "capture: attacker Swede at (1, 4)"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(match.Winner(), 1);
     EXPECT_EQ(match.Board().GetPieceAt(0, 4)->type, "King");
@@ -173,7 +173,7 @@ TEST(RulesMatchFlow, ASideThatCannotMoveLosesAtTheStartOfItsTurn) {
     RulesMatch match(DiagramBoard({"Tt.", "t..", "..t"}));
     PlayAll(match, {Move(2, 0, 2, 1)});
     EXPECT_EQ(match.Winner(), 0);
-    EXPECT_EQ(match.EndReason(), "team 1 cannot move");
+    EXPECT_EQ(match.EndReason(), "the defenders cannot move");
 
     RulesMatch trapped_from_start(DiagramBoard({"tT.", "T..", "..K"}));
     EXPECT_EQ(trapped_from_start.Winner(), 1);

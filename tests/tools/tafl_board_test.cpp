@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -41,10 +42,12 @@ class TaflBoard : public ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
+    // The tool run from the test's own folder, so a relative name can be a file there.
     Result Run(const std::string& args) const {
         const std::string out = Path("stdout");
         const std::string err = Path("stderr");
-        const std::string cmd = std::string(TAFL_BOARD) + " " + args + " >" + out + " 2>" + err;
+        const std::string cmd = "cd " + dir_.string() + " && " + std::string(TAFL_BOARD) + " " +
+                                args + " >" + out + " 2>" + err;
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
     }
@@ -118,7 +121,7 @@ TEST_F(TaflBoard, PlayAppliesTheFullRules) {
                          " 3,6-4,6 3,4-2,4 3,5-5,5 3,3-3,4 5,5-5,6 2,4-2,6 4,6-4,5 2,6-2,5 "
                          "5,6-4,6 3,4-3,6 4,5-5,5 3,6-0,6");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("exit: King of team 1 at (0, 6)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("exit: defender King at (0, 6)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("result: Defender wins, the King escaped"), std::string::npos) << r.out;
 
     const Result after = Run("play " + Map("brandubh.json") + " 3,5-4,4");
@@ -153,4 +156,128 @@ TEST_F(TaflBoard, BenchIsDeterministic) {
     // Everything but the timing agrees line by line.
     EXPECT_EQ(first.out.substr(0, first.out.find("Nodes/second")),
               second.out.substr(0, second.out.find("Nodes/second")));
+}
+
+TEST_F(TaflBoard, EveryBoardArgumentTakesABuiltInMapsNameInAnyCase) {
+    const struct {
+        std::string by_name;
+        std::string by_file;
+    } cases[] = {
+        {"show brandubh", "show " + Map("brandubh.json")},
+        {"show COPENHAGEN", "show " + Map("copenhagen.json")},
+        {"perft \"alea evangelii\" 1", "perft " + Map("alea_evangelii.json") + " 1"},
+        {"moves 'Ard Ri' --team 1", "moves " + Map("ard_ri.json") + " --team 1"},
+        {"play tablut 3,0-3,2", "play " + Map("tablut.json") + " 3,0-3,2"},
+        {"check fetlar", "check " + Map("fetlar.json")},
+    };
+    for (const auto& c : cases) {
+        const Result named = Run(c.by_name);
+        const Result filed = Run(c.by_file);
+        EXPECT_EQ(named.status, 0) << c.by_name << ": " << named.err;
+        EXPECT_EQ(named.out, filed.out) << c.by_name;
+    }
+    ASSERT_EQ(Run("convert tawlbwrdd t.json").status, 0);
+    EXPECT_EQ(Read(Path("t.json")).rfind("{\"name\":\"Tawlbwrdd\"", 0), 0u);
+}
+
+TEST_F(TaflBoard, AFileThatExistsWinsOverAMapName) {
+    Write("brandubh", Read(Map("tablut.json")));
+    EXPECT_NE(Run("show brandubh").out.find("name: Tablut"), std::string::npos);
+    EXPECT_NE(Run("show Brandubh").out.find("name: Brandubh"), std::string::npos)
+        << "no file is named so in this case";
+}
+
+TEST_F(TaflBoard, AnUnknownNameOrPathSaysSoAndFails) {
+    for (const char* arg : {"nosuch", "brandub", "nosuch/board.json", "'Alea  Evangelii'"}) {
+        const Result r = Run(std::string("show ") + arg);
+        EXPECT_EQ(r.status, 1) << arg;
+        EXPECT_EQ(r.out, "") << arg;
+        EXPECT_NE(r.err.find("no board file or built-in map named"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Alea Evangelii)"), std::string::npos) << "lists the names";
+    }
+    const Result folder = Run("show " + dir_.string());
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("is not a board file but a folder"), std::string::npos);
+}
+
+TEST_F(TaflBoard, ShowExplainsEveryLetterOfItsPicture) {
+    const Result brandubh = Run("show brandubh");
+    EXPECT_NE(brandubh.out.find(
+                  "\nlegend: t attacker, T defender, H King on the throne, x exit, . empty\n"),
+              std::string::npos)
+        << brandubh.out;
+    // The King escaped onto an exit, the throne left empty.
+    const Result after =
+        Run("play brandubh 3,6-4,6 3,4-2,4 3,5-5,5 3,3-3,4 5,5-5,6 2,4-2,6 "
+            "4,6-4,5 2,6-2,5 5,6-4,6 3,4-3,6 4,5-5,5 3,6-0,6");
+    EXPECT_NE(after.out.find("legend: t attacker, T defender, h throne, x exit, "
+                             "X King on an exit, . empty\n"),
+              std::string::npos)
+        << after.out;
+    const std::regex row(R"(^ *\d+ (\S+)$)");
+    for (const char* map : {"ard_ri.json", "copenhagen.json", "fetlar.json", "coppergate.json"}) {
+        const Result r = Run("show " + Map(map));
+        const std::string legend = r.out.substr(r.out.find("\nlegend: "));
+        std::istringstream lines(r.out);
+        int rows = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch cells;
+            if (!std::regex_match(line, cells, row))
+                continue;
+            ++rows;
+            for (const char letter : cells[1].str())
+                EXPECT_NE(legend.find(std::string(" ") + letter + " "), std::string::npos)
+                    << map << ": " << letter;
+        }
+        EXPECT_GE(rows, 7) << r.out;
+    }
+}
+
+TEST_F(TaflBoard, TeamsArePrintedAsAttackerAndDefender) {
+    const Result play =
+        Run("play brandubh 3,5-5,5 3,4-1,4 5,5-3,5 1,4-3,4 3,5-5,5 3,4-1,4 "
+            "5,5-3,5 1,4-3,4 3,5-5,5");
+    ASSERT_EQ(play.status, 0) << play.err;
+    EXPECT_NE(play.out.find("repetition: attacker played"), std::string::npos) << play.out;
+    EXPECT_NE(play.out.find("win: defender, the other side repeated its move"), std::string::npos)
+        << play.out;
+    const Result bench = Run("bench");
+    EXPECT_NE(bench.out.find("Brandubh attackers: "), std::string::npos) << bench.out;
+    EXPECT_NE(bench.out.find("Brandubh defenders: "), std::string::npos);
+    for (const Result* r : {&play, &bench})
+        EXPECT_EQ(r->out.find("team"), std::string::npos) << r->out;
+    EXPECT_EQ(Run("moves brandubh --team defender").out, Run("moves brandubh --team 1").out);
+    EXPECT_EQ(Run("moves brandubh --team Attacker").out, Run("moves brandubh").out);
+    const Result two = Run("moves brandubh --team 2");
+    EXPECT_NE(two.status, 0);
+    EXPECT_NE(two.err.find("--team"), std::string::npos) << two.err;
+}
+
+TEST_F(TaflBoard, MovesFromASquareOffTheBoardIsAnError) {
+    for (const char* from : {"7,3", "3,7", "-1,0", "0,-1", "100000,2"}) {
+        const Result r = Run(std::string("moves brandubh --from ") + from);
+        EXPECT_EQ(r.status, 1) << from;
+        EXPECT_EQ(r.out, "") << from;
+        EXPECT_NE(r.err.find(std::string("--from ") + from +
+                             " is outside the board: squares run from 0,0 to 6,6"),
+                  std::string::npos)
+            << r.err;
+    }
+    const Result corner = Run("moves brandubh --from 6,6");
+    EXPECT_EQ(corner.status, 0) << "an empty square has no moves, but is on the board";
+    EXPECT_EQ(corner.out, "");
+}
+
+TEST_F(TaflBoard, ConvertingToBinaryWarnsOfTheNameAndRulesItCannotKeep) {
+    const Result to_binary = Run("convert brandubh b.bin");
+    EXPECT_EQ(to_binary.status, 0);
+    EXPECT_EQ(to_binary.err,
+              "warning: b.bin holds no name and no rule flags (the binary form has no room for "
+              "them); not kept: the name \"Brandubh\", kings_throne on, corner_exit on\n");
+    const Result to_json = Run("convert b.bin b.json");
+    EXPECT_EQ(to_json.err, "") << "the text form keeps everything";
+    const Result back = Run("convert b.json b2.bin");
+    EXPECT_EQ(back.status, 0);
+    EXPECT_EQ(back.err, "") << "nothing left to lose";
+    EXPECT_EQ(Read(Path("b.bin")), Read(Path("b2.bin")));
 }

@@ -135,7 +135,7 @@ TEST(SoundEffects, ACapturePlaysTwoOneShotsOnTwoSourcesAndAStepOne) {
 TEST(SoundEffects, EveryPlayCallIsSilentWhileItsClipIsUnset) {
     TempDir dir;
     SoundRig rig(dir.Path());
-    engine::LogCapture log;
+    engine::LogCapture log(engine::LogLevel::Debug);
     rig.sound->PlayStep();
     rig.sound->PlayCapture();
     rig.sound->PlayStart();
@@ -156,7 +156,7 @@ TEST(SoundMusic, TheCrowdStartsAtOnceAndTheFirstTuneAfterWholeSeconds) {
         SCOPED_TRACE(seed);
         engine::Random draws(seed);
         const double pause = std::ceil(draws.Range(15.0f, 20.0f));
-        engine::LogCapture log;
+        engine::LogCapture log(engine::LogLevel::Debug);
         engine::Random::Shared().Seed(seed);
         rig.sound->PlayMenu();
         EXPECT_TRUE(log.Contains("Playing menu"));
@@ -181,7 +181,7 @@ TEST(SoundMusic, StoppingBeforeTheFirstPauseEndsPlaysNoTune) {
     TempDir dir;
     SoundRig rig(dir.Path());
     rig.sound->music_clips = {Constant(0.02f, 30)};
-    engine::LogCapture log;
+    engine::LogCapture log(engine::LogLevel::Debug);
     rig.sound->PlayMenu();
     rig.driver.RunFor(5);
     rig.sound->StopMenu();

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -209,6 +211,37 @@ TEST(EngineLog, LinesReachTheInstalledSink) {
     }
     Log::Write("Not your piece");
     EXPECT_EQ(outer.Lines(), std::vector<std::string>{"Not your piece"});
+}
+
+TEST(EngineLog, DebugLinesReachOnlyWhoAsksForThem) {
+    LogCapture normal;
+    {
+        LogCapture all(LogLevel::Debug);
+        Log::Debug("Running AI ...");
+        Log::Write("Invalid move");
+        EXPECT_EQ(all.Lines(), (std::vector<std::string>{"Running AI ...", "Invalid move"}));
+    }
+    Log::Debug("Moves evaluated: 12");
+    Log::Write("Not your piece");
+    EXPECT_EQ(normal.Lines(), std::vector<std::string>{"Not your piece"});
+}
+
+TEST(EngineLog, WithoutASinkDebugLinesReachStderrOnlyWhenShown) {
+    struct Case {
+        bool shown;
+        std::string expected;
+    } cases[] = {{false, "normal\n"}, {true, "debug\nnormal\n"}};
+    for (const Case& c : cases) {
+        std::ostringstream captured;
+        std::streambuf* const previous = std::clog.rdbuf(captured.rdbuf());
+        Log::ShowDebug(c.shown);
+        Log::Debug("debug");
+        Log::Write("normal");
+        Log::ShowDebug(false);
+        std::clog.rdbuf(previous);
+        EXPECT_EQ(captured.str(), c.expected) << c.shown;
+    }
+    EXPECT_FALSE(Log::DebugShown());
 }
 
 }  // namespace
