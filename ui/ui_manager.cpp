@@ -1,6 +1,7 @@
 #include "ui/ui_manager.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/animator.h"
 #include "engine/core/game_object.h"
@@ -14,12 +15,8 @@
 #include "ui/sound_manager.h"
 
 std::string VolumeReadout(float fraction) {
-    const float percent = fraction * 100.0f;
-    // %G keeps seven significant digits, drops trailing zeros and switches to the exponent
-    // form for very small and very large values, as the general number format does.
-    char text[32];
-    std::snprintf(text, sizeof text, "%.7G", static_cast<double>(percent));
-    return std::string(text) + "%";
+    const float clamped = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
+    return std::to_string(std::lround(clamped * 100.0f)) + " %";
 }
 
 namespace {

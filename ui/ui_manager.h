@@ -75,6 +75,5 @@ class UIManager : public engine::Singleton<UIManager> {
     engine::Animator* DiceAnimator() const;
 };
 
-// A volume fraction as the options panel shows it: the fraction times 100 with up to seven
-// significant digits and no trailing zeros, then "%" ("50%", "12.3456%", "1.401298E-43%").
+// A volume fraction as the options panel shows it: whole percent, "16 %" for 0.159.
 std::string VolumeReadout(float fraction);
