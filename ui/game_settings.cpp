@@ -9,6 +9,7 @@
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "match/game_manager.h"
 
@@ -32,6 +33,19 @@ bool IsOn(const engine::Ref<engine::Toggle>& toggle, bool fallback) {
 
 }  // namespace
 
+const char* DifficultyName(float ai_difficulty) {
+    if (!(ai_difficulty >= 0.5f)) {
+        return "Beginner";
+    }
+    if (ai_difficulty < 0.625f) {
+        return "Easy";
+    }
+    if (ai_difficulty < 0.75f) {
+        return "Normal";
+    }
+    return ai_difficulty < 0.875f ? "Hard" : "Expert";
+}
+
 void GameSettings::OnEnable() {
     if (!initiated) {
         Setup();
@@ -39,6 +53,7 @@ void GameSettings::OnEnable() {
     const bool vs_computer = GameManager::instance && GameManager::instance->isAI();
     Show(ai_settings, vs_computer);
     Show(team_settings, vs_computer);
+    ShowDifficulty();
     SwitchPage(0);
     GetMap();
     ToggleCustom();
@@ -113,6 +128,13 @@ void GameSettings::ToggleCustom() {
 
 void GameSettings::SetAiDifficulty(float value) {
     ai_difficulty = 0.5f + value * 0.5f;
+    ShowDifficulty();
+}
+
+void GameSettings::ShowDifficulty() {
+    if (difficulty_level) {
+        difficulty_level->text = DifficultyName(ai_difficulty);
+    }
 }
 
 void GameSettings::SetTeam(int _team) {

@@ -9,6 +9,7 @@ class Dropdown;
 class GameObject;
 class Image;
 class Label;
+class Slider;
 class Toggle;
 }  // namespace engine
 class Maps;
@@ -38,6 +39,9 @@ class GameSettings : public engine::Component {
     engine::Ref<engine::Toggle> defenders_fort;
     engine::Ref<engine::Toggle> kings_throne;
     engine::Ref<engine::Toggle> corner_exit;
+    engine::Ref<engine::Slider> difficulty_slider;
+    // Names the level the match will be played at (DifficultyName).
+    engine::Ref<engine::Label> difficulty_level;
 
     engine::Ref<Maps> maps;
     // The chosen map: a private copy, which the match is played on.
@@ -63,4 +67,10 @@ class GameSettings : public engine::Component {
 
   private:
     void Setup();
+    void ShowDifficulty();
 };
+
+// The level a difficulty plays at, as the set-up screen names it. Slider 0-0.25 (difficulty
+// 0.5-0.625) "Easy", 0.25-0.5 "Normal", 0.5-0.75 "Hard", 0.75-1 (0.875-1) "Expert"; below 0.5,
+// the untouched slider's 0, the computer moves at random: "Beginner".
+const char* DifficultyName(float ai_difficulty);

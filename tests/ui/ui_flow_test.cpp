@@ -155,6 +155,46 @@ TEST_F(UiFlow, DifficultyIsHalfPlusHalfTheSliderValue) {
     EXPECT_FLOAT_EQ(settings.ai_difficulty, 0.5f);
 }
 
+TEST(UiDifficulty, EachRangeOfTheSliderHasItsName) {
+    const struct {
+        float difficulty;
+        const char* name;
+    } cases[] = {
+        {0, "Beginner"},    {0.4999f, "Beginner"}, {0.5f, "Easy"},  {0.6249f, "Easy"},
+        {0.625f, "Normal"}, {0.7499f, "Normal"},   {0.75f, "Hard"}, {0.8749f, "Hard"},
+        {0.875f, "Expert"}, {1, "Expert"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(DifficultyName(c.difficulty), c.name) << c.difficulty;
+    }
+}
+
+TEST_F(UiFlow, TheDifficultyLevelIsNamedBesideTheSliderAndFollowsItsDrag) {
+    OpenSetUp("Play AI");
+    auto& level = scene.Get<engine::Label>("Set-up/Map Page/Difficulty/Level");
+    EXPECT_TRUE(scene.Shown("Set-up/Map Page/Difficulty/Level"));
+    EXPECT_EQ(level.text, "Beginner") << "untouched, the computer moves at random";
+
+    // One drag from the left end to the right end: the name changes on the way.
+    auto& slider = scene.Get<engine::Slider>("Set-up/Map Page/Difficulty/Slider");
+    std::vector<std::string> seen;
+    scene.Driver().GetPlatform().PointerDown(scene.ScreenPoint(slider, {0.001f, 0.5f}));
+    scene.Driver().Step();
+    for (float at = 0.05f; at <= 1.0f; at += 0.05f) {
+        scene.Driver().GetPlatform().PointerMove(scene.ScreenPoint(slider, {at, 0.5f}));
+        scene.Driver().Step();
+        EXPECT_EQ(level.text, DifficultyName(scene.Settings().ai_difficulty)) << at;
+        if (seen.empty() || seen.back() != level.text) {
+            seen.push_back(level.text);
+        }
+    }
+    scene.Driver().GetPlatform().PointerUp(scene.ScreenPoint(slider, {0.999f, 0.5f}));
+    scene.Driver().Step();
+    // The bar starts at 0: nothing changes until the handle leaves the left end.
+    EXPECT_EQ(seen, (std::vector<std::string>{"Beginner", "Easy", "Normal", "Hard", "Expert"}));
+    EXPECT_EQ(level.text, "Expert");
+}
+
 TEST_F(UiFlow, BeginStartsTheMatchOnAFreshCopyWithDifficultyAndSide) {
     const struct {
         const char* side;
