@@ -12,6 +12,7 @@ namespace engine {
 class GameObject;
 class Image;
 class Label;
+class Selectable;
 struct Sprite;
 }  // namespace engine
 
@@ -26,12 +27,15 @@ class OnlineOnly : public engine::Component {
     void Apply();
 };
 
-// The rules panel's pages: a title, a body and "n / N", turned by two buttons.
+// The rules panel's pages: a title, a body and "n / N", turned by two buttons. Back on the
+// first page and Next on the last can not be pressed and are drawn dimmed.
 class RulesPager : public engine::Component {
   public:
     engine::Ref<engine::Label> title;
     engine::Ref<engine::Label> body;
     engine::Ref<engine::Label> page_number;
+    engine::Ref<engine::Selectable> previous;
+    engine::Ref<engine::Selectable> next;
 
     void ShowPage(int index);
     void Next() { ShowPage(page_ + 1); }

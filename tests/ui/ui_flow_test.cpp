@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/gfx/sprite.h"
+#include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/toggle.h"
 #include "match/game_manager.h"
 #include "rules/components/board_manager.h"
+#include "scene/ui_art/rules_text.h"
 #include "tests/ui/ui_test_scene.h"
 #include "ui/game_settings.h"
 #include "ui/ui_manager.h"
@@ -403,19 +405,71 @@ TEST_F(UiFlow, ResigningALocalMatchShowsTheResultThenTheMenuFiveSecondsLater) {
     EXPECT_EQ(scene.Object("Menu/Content").GetTransform().LocalPosition().x, 0);
 }
 
-TEST_F(UiFlow, RulesPanelTurnsItsPages) {
+TEST_F(UiFlow, RulesPanelTurnsItsPagesAndItsEndsCannotBePressed) {
     scene.Tap("Menu/Content/Column/Rules");
     ASSERT_TRUE(scene.Shown("Rules"));
     auto& title = scene.Get<engine::Label>("Rules/Title");
+    auto& back = scene.Get<engine::Button>("Rules/Previous");
+    auto& next = scene.Get<engine::Button>("Rules/Next");
+    auto& page = scene.Get<engine::Label>("Rules/Page");
+    const auto dimmed = [](const engine::Button& button) {
+        const auto* caption = button.GetGameObject().GetComponentInChildren<engine::Label>();
+        return button.StateTint().a < 1 && caption != nullptr && caption->color.a < 1;
+    };
     const std::string first = title.text;
+    const size_t count = RulesPages().size();
+    ASSERT_GE(count, 3u);
+    EXPECT_EQ(page.text, "1 / " + std::to_string(count));
     EXPECT_FALSE(scene.Get<engine::Label>("Rules/Body").text.empty());
-    scene.Tap("Rules/Next");
-    EXPECT_NE(title.text, first);
+
+    // On the first page Back does nothing; Next turns every page up to the last.
+    EXPECT_FALSE(back.interactable);
+    EXPECT_TRUE(dimmed(back));
     scene.Tap("Rules/Previous");
     EXPECT_EQ(title.text, first);
+    for (size_t i = 1; i < count; ++i) {
+        ASSERT_TRUE(next.interactable) << i;
+        EXPECT_FALSE(dimmed(next));
+        scene.Tap("Rules/Next");
+        EXPECT_EQ(title.text, RulesPages()[i].title);
+        EXPECT_EQ(page.text, std::to_string(i + 1) + " / " + std::to_string(count));
+        EXPECT_TRUE(back.interactable);
+        EXPECT_FALSE(dimmed(back));
+    }
+    EXPECT_FALSE(next.interactable);
+    EXPECT_TRUE(dimmed(next));
+    scene.Tap("Rules/Next");
+    EXPECT_EQ(title.text, RulesPages().back().title);
+    scene.Tap("Rules/Previous");
+    EXPECT_EQ(title.text, RulesPages()[count - 2].title);
+    EXPECT_TRUE(next.interactable);
+
     scene.Tap("Click Capture", {0.5f, 0.02f});
     EXPECT_FALSE(scene.Shown("Rules"));
     EXPECT_FALSE(scene.Shown("Click Capture"));
+}
+
+TEST_F(UiFlow, TheRulesCanBeReadDuringAMatchFromTheOptions) {
+    OpenSetUp("Play Local");
+    scene.Tap("Set-up/Begin");
+    ASSERT_TRUE(scene.Gm().game_active);
+    const Tafl::BoardPtr board = BoardManager::instance->board;
+    scene.Tap("Game/Options");
+    ASSERT_TRUE(scene.Shown("Options"));
+    scene.Tap("Options/Rules");
+    EXPECT_FALSE(scene.Shown("Options"));
+    EXPECT_TRUE(scene.Shown("Rules"));
+    EXPECT_TRUE(scene.Shown("Click Capture"));
+    EXPECT_TRUE(scene.Shown("Game"));
+    scene.Tap("Rules/Next");
+    scene.Tap("Rules/Close");
+    EXPECT_FALSE(scene.Shown("Rules"));
+    EXPECT_FALSE(scene.Shown("Click Capture"));
+    // The match goes on where it was.
+    EXPECT_TRUE(scene.Shown("Game"));
+    EXPECT_TRUE(scene.Gm().game_active);
+    EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Game);
+    EXPECT_EQ(BoardManager::instance->board, board);
 }
 
 TEST_F(UiFlow, TheCrownShowsTheSecretAboveTheInputLayer) {
