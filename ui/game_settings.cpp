@@ -90,26 +90,38 @@ void GameSettings::GetMap() {
     }
     current = std::move(chosen);
     SetRules(current->rules);
-    if (map_preview) {
-        if (std::shared_ptr<engine::Texture> image = maps->GetPreview(name)) {
-            map_preview->sprite = engine::Sprite::Create(
-                image, {0, 0, image->Width(), image->Height()}, {0.5f, 0.5f});
-        } else {
-            map_preview->sprite.reset();
-        }
-    }
     if (map_size) {
         map_size->text = std::to_string(current->width) + " x " + std::to_string(current->height);
     }
 }
 
+void GameSettings::ShowPreview() {
+    if (setting_rules_ || !map_preview || !maps || !current) {
+        return;
+    }
+    Tafl::Rules rules = current->rules;
+    rules.kings_throne = IsOn(kings_throne, rules.kings_throne);
+    rules.corner_exit = IsOn(corner_exit, rules.corner_exit);
+    const std::shared_ptr<engine::Texture> image = maps->GetPreview(current->name, rules);
+    if (!image) {
+        map_preview->sprite.reset();
+    } else if (!map_preview->sprite || map_preview->sprite->texture != image) {
+        map_preview->sprite =
+            engine::Sprite::Create(image, {0, 0, image->Width(), image->Height()}, {0.5f, 0.5f});
+    }
+}
+
 void GameSettings::SetRules(const Tafl::Rules& rules) {
+    // One preview for the six, not one per toggle on the way.
+    setting_rules_ = true;
     SetOn(enclosure, rules.enclosure);
     SetOn(weaponless_king, rules.weaponless_king);
     SetOn(shield_wall, rules.shield_wall);
     SetOn(defenders_fort, rules.defenders_fort);
     SetOn(kings_throne, rules.kings_throne);
     SetOn(corner_exit, rules.corner_exit);
+    setting_rules_ = false;
+    ShowPreview();
 }
 
 void GameSettings::ToggleCustom() {

@@ -20,8 +20,9 @@ class Maps;
 //
 // Sits on the screen's own object: every time that object is shown the screen refreshes
 // itself (the drop-down is filled once, from the catalogue). The scene binds the controls:
-// the drop-down's change to GetMap, the switch to ToggleCustom, the slider to
-// SetAiDifficulty, the side choice to SetTeam, the start button to Begin.
+// the drop-down's change to GetMap, the switch to ToggleCustom, the rule toggles to
+// ShowPreview, the slider to SetAiDifficulty, the side choice to SetTeam, the start button to
+// Begin.
 class GameSettings : public engine::Component {
   public:
     // Set in the scene.
@@ -55,6 +56,8 @@ class GameSettings : public engine::Component {
     void SwitchPage(int page);
     void GetMap();
     void SetRules(const Tafl::Rules& rules);
+    // The chosen map as the throne and corner-exit toggles would lay it out.
+    void ShowPreview();
     void ToggleCustom();
     // A control value from 0 to 1 gives a difficulty from 0.5 to 1.
     void SetAiDifficulty(float value);
@@ -68,6 +71,8 @@ class GameSettings : public engine::Component {
   private:
     void Setup();
     void ShowDifficulty();
+
+    bool setting_rules_ = false;
 };
 
 // The level a difficulty plays at, as the set-up screen names it. Slider 0-0.25 (difficulty

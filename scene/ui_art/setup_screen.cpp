@@ -151,6 +151,7 @@ void BuildRulesPage(engine::GameObject& card, GameSettings& settings) {
         engine::Toggle& toggle = Widgets::ToggleRow(page, rule.name, rule.caption, rule.detail,
                                                     {{0.5f, 0}, row, {0, y}});
         settings.*rule.field = engine::Ref<engine::Toggle>(toggle);
+        toggle.on_value_changed.AddListener([&settings](bool) { settings.ShowPreview(); });
         engine::Transform* row_object = toggle.GetTransform().Parent();
         RuleRowShade::Row shaded;
         shaded.toggle = engine::Ref<engine::Component>(&toggle);

@@ -1,6 +1,8 @@
 // The screens played through the way a player does: presses at screen positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "boards/components/maps.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -24,8 +26,11 @@ using Mode = GameManager::GameMode;
 
 class UiFlow : public testing::Test {
   protected:
+    // `whole_game`: with the board scene, whose art gives the previews their pictures.
+    explicit UiFlow(bool whole_game = false) : scene(dir.Path(), true, {1080, 1920}, whole_game) {}
+
     TempDir dir;
-    UiTestScene scene{dir.Path()};
+    UiTestScene scene;
 
     void OpenSetUp(const char* button) {
         scene.Tap(std::string("Menu/Content/Column/") + button);
@@ -44,6 +49,11 @@ class UiFlow : public testing::Test {
     engine::Toggle& RuleToggle(const std::string& name) {
         return scene.Get<engine::Toggle>("Set-up/Rules Page/" + name + " row/" + name);
     }
+};
+
+class UiFlowWithBoard : public UiFlow {
+  protected:
+    UiFlowWithBoard() : UiFlow(true) {}
 };
 
 TEST_F(UiFlow, VsComputerOpensTheSetUpWithDifficultyAndSide) {
@@ -133,6 +143,41 @@ TEST_F(UiFlow, RuleTogglesFollowTheMapUntilCustomRulesAreOn) {
     EXPECT_EQ(BoardManager::instance->board->rules, expected);
     // The catalogue keeps its own rules.
     EXPECT_EQ(scene.Catalogue().GetMap(name)->rules, map_rules);
+}
+
+TEST_F(UiFlowWithBoard, ThePreviewFollowsTheCornerExitToggle) {
+    OpenSetUp("Play Local");
+    const auto& names = scene.Catalogue().GetMapNames();
+    const int brandubh =
+        static_cast<int>(std::find(names.begin(), names.end(), "Brandubh") - names.begin());
+    ASSERT_LT(brandubh, static_cast<int>(names.size()));
+    ChooseMap(brandubh);
+    ASSERT_TRUE(scene.Settings().current->rules.corner_exit);
+    auto& preview = scene.Get<engine::Image>("Set-up/Map Page/Preview");
+    const auto own = scene.Catalogue().GetPreview("Brandubh");
+    ASSERT_EQ(preview.sprite->texture, own);
+    // The middle of a corner square and of the empty square beside it.
+    const int block = own->Width() / 7;
+    const auto corner = [&] { return preview.sprite->texture->GetPixel(block / 2, block / 2); };
+    const auto beside = [&] {
+        return preview.sprite->texture->GetPixel(block + block / 2, block / 2);
+    };
+    ASSERT_NE(corner(), beside()) << "an exit is drawn unlike an empty square";
+
+    scene.Tap("Set-up/Rules Tab");
+    scene.Tap("Set-up/Rules Page/Custom row/Custom");
+    scene.Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");
+    ASSERT_FALSE(RuleToggle("Corner Exit").IsOn());
+    EXPECT_NE(preview.sprite->texture, own);
+    EXPECT_EQ(corner(), beside()) << "no exit on the corner";
+    scene.Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");
+    EXPECT_EQ(preview.sprite->texture, own);
+
+    // Custom rules off brings the map's own rules, and its own preview, back.
+    scene.Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");
+    EXPECT_NE(preview.sprite->texture, own);
+    scene.Tap("Set-up/Rules Page/Custom row/Custom");
+    EXPECT_EQ(preview.sprite->texture, own);
 }
 
 TEST_F(UiFlow, DifficultyIsHalfPlusHalfTheSliderValue) {
