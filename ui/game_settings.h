@@ -3,6 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "rules/board.h"
+#include "ui/setup_choices.h"
 
 namespace engine {
 class Dropdown;
@@ -19,8 +20,9 @@ class Maps;
 // computer, and the rules page (the custom-rules switch and the six rule toggles).
 //
 // Sits on the screen's own object: every time that object is shown the screen refreshes
-// itself (the drop-down is filled once, from the catalogue). The scene binds the controls:
-// the drop-down's change to GetMap, the switch to ToggleCustom, the rule toggles to
+// itself (the drop-down is filled once, from the catalogue), and the choices are remembered
+// between runs: the map, the custom rules, the difficulty and the side. The scene binds the
+// controls: the drop-down's change to GetMap, the switch to ToggleCustom, the rule toggles to
 // ShowPreview, the slider to SetAiDifficulty, the side choice to SetTeam, the start button to
 // Begin.
 class GameSettings : public engine::Component {
@@ -67,10 +69,16 @@ class GameSettings : public engine::Component {
 
   protected:
     void OnEnable() override;
+    // The choices are remembered when the screen closes (SetupChoices).
+    void OnDisable() override;
 
   private:
     void Setup();
+    void RecallRules();
     void ShowDifficulty();
+    // The six toggles as rules.
+    Tafl::Rules ToggleRules() const;
+    SetupChoices Remembered() const;
 
     bool setting_rules_ = false;
 };

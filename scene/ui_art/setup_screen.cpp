@@ -110,6 +110,7 @@ void BuildMapPage(engine::GameObject& card, GameSettings& settings) {
         choice.normal.push_back(UiSprites::Button(160, 70, ButtonStyle::Tab));
         choice.chosen.push_back(UiSprites::Button(160, 70, ButtonStyle::TabActive));
     }
+    choice.chosen_by = [&settings] { return settings.team + 1; };
     choice.Choose(settings.team + 1);
 }
 

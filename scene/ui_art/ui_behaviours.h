@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,15 +50,24 @@ class RulesPager : public engine::Component {
     int page_ = 0;
 };
 
-// A row of buttons of which one is chosen: the chosen one is drawn in gold.
+// A row of buttons of which one is chosen: the chosen one is drawn in gold. With `chosen_by`
+// set, the row shows what it says, whoever changed it.
 class ChoiceRow : public engine::Component {
   public:
     std::vector<engine::Ref<engine::Image>> buttons;
     std::vector<std::shared_ptr<engine::Sprite>> normal;
     std::vector<std::shared_ptr<engine::Sprite>> chosen;
+    std::function<int()> chosen_by;
 
     void Choose(int index);
     int Chosen() const { return chosen_; }
+
+  protected:
+    void Update() override {
+        if (chosen_by && chosen_by() != chosen_) {
+            Choose(chosen_by());
+        }
+    }
 
   private:
     int chosen_ = 0;
