@@ -19,6 +19,34 @@ std::string VolumeReadout(float fraction) {
     return std::to_string(std::lround(clamped * 100.0f)) + " %";
 }
 
+std::string ResultReason(WinReason reason, const std::string& loser) {
+    switch (reason) {
+        case WinReason::Unspecified:
+            return "";
+        case WinReason::KingReachedEdge:
+            return "The King reached the edge";
+        case WinReason::KingEscaped:
+            return "The King escaped";
+        case WinReason::KingInFort:
+            return "The King is safe in a fort";
+        case WinReason::KingCaptured:
+            return "The King was captured";
+        case WinReason::NoPiecesLeft:
+            return "No " + loser + " pieces left";
+        case WinReason::NoMove:
+            return loser + " could not move";
+        case WinReason::Repetition:
+            return loser + " repeated a move three times";
+        case WinReason::Resignation:
+            return loser + " resigned";
+        case WinReason::OpponentGone:
+            return "The opponent left the match";
+        case WinReason::ServerDecided:
+            return "Decided by the server";
+    }
+    return "";
+}
+
 namespace {
 
 engine::GameObject* Child(const engine::Ref<engine::GameObject>& parent, const char* name) {
@@ -197,7 +225,7 @@ engine::Routine UIManager::RepetitionWarning() {
     }
 }
 
-void UIManager::ShowFinish(int winner) {
+void UIManager::ShowFinish(int winner, WinReason reason) {
     if (game_result && gm) {
         if (gm->mode == GameManager::GameMode::Local) {
             game_result->font_size = 100;
@@ -210,12 +238,21 @@ void UIManager::ShowFinish(int winner) {
             game_result->color = won ? gold : red;
         }
     }
+    if (game_reason) {
+        game_reason->text = ResultReason(reason, gm ? gm->GetTeamName(1 - winner) : "");
+    }
     Show(game_finished, true);
-    StartRoutine(HideFinish());
+}
+
+void UIManager::ReturnToMenu() {
+    // Once: the routine hides the result, and with it the button, before its first wait.
+    if (ResultShown()) {
+        StartRoutine(HideFinish());
+    }
 }
 
 engine::Routine UIManager::HideFinish() {
-    co_await engine::Wait(4.0);
+    const int serial = gm ? gm->MatchSerial() : 0;
     Show(game_finished, false);
     Show(gameUI, false);
     Show(menuUI, true);
@@ -225,7 +262,8 @@ engine::Routine UIManager::HideFinish() {
         }
     }
     co_await engine::Wait(1.0);
-    if (gm) {
+    // Unless a new match began meanwhile.
+    if (gm && (gm->state != GameManager::PlayerState::Game || gm->MatchSerial() == serial)) {
         gm->ToMenu();
     }
 }
@@ -272,7 +310,15 @@ void UIManager::ToggleSettings(bool enabled) {
 }
 
 void UIManager::ToggleResign(bool enabled) {
+    // A decided match has nothing left to give up.
+    if (enabled && ResultShown()) {
+        return;
+    }
     Show(resignUI, enabled);
+}
+
+bool UIManager::ResultShown() const {
+    return game_finished && game_finished->ActiveInHierarchy();
 }
 
 void UIManager::ToggleOptions(bool enabled) {

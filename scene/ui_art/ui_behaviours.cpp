@@ -86,3 +86,16 @@ void RuleRowShade::Update() {
         }
     }
 }
+
+void ResultFold::Fold(bool folded) {
+    if (card) {
+        card->SetActive(!folded);
+    }
+    if (strip) {
+        strip->SetActive(folded);
+    }
+    if (folded && summary && winner) {
+        summary->text = winner->text;
+        summary->color = winner->color;
+    }
+}

@@ -98,3 +98,18 @@ class RuleRowShade : public engine::Component {
   protected:
     void Update() override;
 };
+
+// The result card folds into a strip so the final board can be looked at; the strip repeats
+// the winner line. Every result opens unfolded.
+class ResultFold : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> card;
+    engine::Ref<engine::GameObject> strip;
+    engine::Ref<engine::Label> winner;
+    engine::Ref<engine::Label> summary;
+
+    void Fold(bool folded);
+
+  protected:
+    void OnEnable() override { Fold(false); }
+};

@@ -408,7 +408,7 @@ TEST_F(UiFlow, ResultTextsByMode) {
         {Mode::AI, 0, 1, "Defeat!", 120, false},
         {Mode::Online, 1, 1, "Victory!", 120, true},
     };
-    auto& result = scene.Get<engine::Label>("Game/Result/Text");
+    auto& result = scene.Get<engine::Label>("Game/Result/Card/Text");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         scene.Gm().mode = c.mode;
@@ -422,7 +422,7 @@ TEST_F(UiFlow, ResultTextsByMode) {
     }
 }
 
-TEST_F(UiFlow, ResigningALocalMatchShowsTheResultThenTheMenuFiveSecondsLater) {
+TEST_F(UiFlow, AResignedLocalMatchShowsTheResultUntilMenuIsPressed) {
     OpenSetUp("Play Local");
     scene.Tap("Set-up/Begin");
     ASSERT_TRUE(scene.Shown("Game"));
@@ -432,20 +432,23 @@ TEST_F(UiFlow, ResigningALocalMatchShowsTheResultThenTheMenuFiveSecondsLater) {
     scene.Tap("Resign Panel/Card/Yes");
     EXPECT_FALSE(scene.Shown("Resign Panel"));
     EXPECT_FALSE(scene.Gm().game_active);
-    EXPECT_TRUE(scene.Shown("Game/Result"));
-    EXPECT_EQ(scene.Get<engine::Label>("Game/Result/Text").text, "Defender won!");
+    EXPECT_TRUE(scene.Shown("Game/Result/Card"));
+    EXPECT_EQ(scene.Get<engine::Label>("Game/Result/Card/Text").text, "Defender won!");
+    EXPECT_EQ(scene.Get<engine::Label>("Game/Result/Card/Reason").text, "Attacker resigned");
+
+    // Long after the old four seconds, nothing has moved.
+    scene.Driver().RunFor(8);
+    EXPECT_TRUE(scene.Shown("Game/Result/Card"));
+    EXPECT_FALSE(scene.Shown("Menu"));
     EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Game);
 
-    scene.Driver().RunFor(3.9);
-    EXPECT_TRUE(scene.Shown("Game/Result"));
-    scene.Driver().RunFor(0.2);
+    scene.Tap("Game/Result/Card/Menu");
     EXPECT_FALSE(scene.Shown("Game"));
     EXPECT_TRUE(scene.Shown("Menu"));
     // Mid slide-in: the menu's column is still off to one side.
-    scene.Driver().RunFor(0.1);
     EXPECT_NE(scene.Object("Menu/Content").GetTransform().LocalPosition().x, 0);
     EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Game);
-    scene.Driver().RunFor(0.85);
+    scene.Driver().RunFor(1);
     EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Menu);
     EXPECT_EQ(scene.Object("Menu/Content").GetTransform().LocalPosition().x, 0);
 }
