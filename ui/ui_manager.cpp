@@ -5,6 +5,8 @@
 
 #include "engine/core/animator.h"
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/keys.h"
 #include "engine/core/log.h"
 #include "engine/core/sprite_renderer.h"
 #include "engine/ui/button.h"
@@ -89,6 +91,45 @@ void UIManager::Start() {
     if (engine::Slider* bar = SliderOf(Child(options, "SFX"))) {
         bar->SetValueWithoutNotify(sm->sfx_volume);
     }
+}
+
+void UIManager::Update() {
+    if (engine::Input::KeyDown(engine::keys::kEscape)) {
+        Escape();
+    }
+}
+
+bool UIManager::Escape() {
+    const auto shown = [](const engine::Ref<engine::GameObject>& object) {
+        return object && object->ActiveInHierarchy();
+    };
+    if (shown(mod_yes_no) || shown(mod_text)) {
+        HideModals();
+    } else if (shown(rulesUI)) {
+        ToggleRules(false);
+    } else if (shown(options)) {
+        ToggleOptions(false);
+    } else if (shown(settingsUI)) {
+        ToggleSettings(false);
+    } else if (shown(aliasUI)) {
+        Show(aliasUI, false);
+    } else if (shown(loading)) {
+        // Whatever its Cancel does (leaving the queue...), Escape does too.
+        engine::Transform* cancel = loading->GetTransform().Find("Card/Cancel");
+        auto* button = cancel ? cancel->GetGameObject().GetComponent<engine::Button>() : nullptr;
+        if (button == nullptr) {
+            return false;
+        }
+        button->on_click.Invoke();
+    } else if (shown(resignUI)) {
+        ToggleResign(false);
+    } else if (gm && gm->state == GameManager::PlayerState::Game && shown(gameUI) &&
+               !ResultShown()) {
+        ToggleResign(true);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void UIManager::InGame() {

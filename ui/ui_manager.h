@@ -66,6 +66,10 @@ class UIManager : public engine::Singleton<UIManager> {
     void TryAlias();
     void SetMusicVolume(float percent);
     void SetSFXVolume(float percent);
+    // The Escape key: the topmost open dialog closes (the waiting overlay as its Cancel
+    // does); in a match with none open, the resign question asks whether to leave. False when
+    // there was nothing to do (the menu with nothing open).
+    bool Escape();
 
     // Started by SetDiceResult: 1 s later the dice goes and the first turn begins.
     engine::Routine HideDice();
@@ -75,6 +79,7 @@ class UIManager : public engine::Singleton<UIManager> {
   protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
+    void Update() override;
 
   private:
     static void Show(const engine::Ref<engine::GameObject>& object, bool shown);
