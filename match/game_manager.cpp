@@ -45,6 +45,20 @@ engine::Routine ReportResult(std::shared_ptr<NetworkManager> network, bool win) 
     network->Finished(win);
 }
 
+// What CheckVictory found for `winner`: a King of his on an edge (only without corner exits),
+// else the other side without pieces.
+WinReason BoardWinReason(const BoardRules& board, int winner) {
+    if (!board.board->rules.corner_exit) {
+        for (const TilePtr& tile : board.GetTiles()) {
+            if (tile->piece != nullptr && tile->piece->IsKing() && tile->piece->team == winner &&
+                board.AtEdge(tile->x, tile->y)) {
+                return WinReason::KingReachedEdge;
+            }
+        }
+    }
+    return WinReason::NoPiecesLeft;
+}
+
 GameManager::GameMode ParseGameMode(const std::string& name) {
     for (auto mode :
          {GameManager::GameMode::Online, GameManager::GameMode::Local, GameManager::GameMode::AI}) {
@@ -209,6 +223,8 @@ void GameManager::ToGame(BoardPtr level, float ai_difficulty, int team) {
     }
     ++match_serial_;
     match_decided_ = false;
+    opponent_gone_ = false;
+    win_reason = WinReason::Unspecified;
     // Nothing moves before the first turn begins (the dice may still be rolling).
     game_active = false;
     board->board = std::move(level);
@@ -257,7 +273,7 @@ void GameManager::NewTurn() {
     actions_left = 1;
     if (board->TeamSurround(current_team)) {
         Log::Debug("No possible move, trapped and lost");
-        TriggerWin((current_team + 1) % num_teams);
+        TriggerWin((current_team + 1) % num_teams, WinReason::NoMove);
         return;
     }
     if (current_team == ai_team && mode == GameMode::AI) {
@@ -279,7 +295,7 @@ void GameManager::ActionTaken(const Move& move) {
     actions_left -= 1;
     const int w = board->CheckVictory();
     if (w != -1)
-        TriggerWin(w);
+        TriggerWin(w, BoardWinReason(*board, w));
     board->AddToHistory(move, current_team);
     CheckRepetition();
     // Only the local player's own moves: a received move is never sent back.
@@ -294,20 +310,21 @@ void GameManager::CheckRepetition() {
     if (n >= 2 && ui)
         ui->StartRoutine(ui->RepetitionWarning());
     if (n >= 3)
-        TriggerWin((current_team + 1) % num_teams);
+        TriggerWin((current_team + 1) % num_teams, WinReason::Repetition);
 }
 
-void GameManager::TriggerWin(int team) {
+void GameManager::TriggerWin(int team, WinReason reason) {
     if (match_decided_)
         return;
     match_decided_ = true;
     ++match_serial_;
     game_active = false;
     winning_team = team;
+    win_reason = reason;
     if (mode == GameMode::Online && network)
         StartRoutine(ReportResult(network, team == player_team));
     if (ui)
-        ui->ShowFinish(winning_team);
+        ui->ShowFinish(winning_team, win_reason);
     Log::Debug("VICTORY! team:" + std::to_string(team));
 }
 
@@ -315,10 +332,10 @@ void GameManager::Resign() {
     // Online, the one who presses is always the local player, whoever is on turn: resigning
     // during the opponent's turn must not claim a win.
     if (mode == GameMode::Online && (player_team == 0 || player_team == 1)) {
-        TriggerWin(1 - player_team);
+        TriggerWin(1 - player_team, WinReason::Resignation);
         return;
     }
-    TriggerWin((current_team + 1) % num_teams);
+    TriggerWin((current_team + 1) % num_teams, WinReason::Resignation);
 }
 
 std::string GameManager::GetTeamName(int team) const {

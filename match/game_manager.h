@@ -8,6 +8,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/gfx/color.h"
+#include "match/win_reason.h"
 #include "rules/board.h"
 #include "rules/move.h"
 
@@ -33,6 +34,7 @@ class GameManager : public engine::Singleton<GameManager> {
   public:
     enum class PlayerState { Menu = 0, Queue = 1, Game = 2 };
     enum class GameMode { Online = 0, Local = 1, AI = 2 };
+    using WinReason = ::WinReason;
 
     GameManager();
     ~GameManager() override;
@@ -55,6 +57,7 @@ class GameManager : public engine::Singleton<GameManager> {
     bool alias_registered = false;
     int current_team = 0;
     int winning_team = -1;
+    WinReason win_reason = WinReason::Unspecified;
     int actions_left = 1;
     int num_teams = 2;
     int turn_counter = 0;
@@ -78,7 +81,7 @@ class GameManager : public engine::Singleton<GameManager> {
     int TeamWaiting() const { return (current_team + 1) % num_teams; }
     void ActionTaken(const Tafl::Move& move);
     // The first call of a match decides it; later calls during the same match change nothing.
-    void TriggerWin(int team);
+    void TriggerWin(int team, WinReason reason = WinReason::Unspecified);
     void Resign();
     std::string GetTeamName(int team) const;
     bool isLocal() const { return mode == GameMode::Local; }
@@ -90,6 +93,9 @@ class GameManager : public engine::Singleton<GameManager> {
     void EnterQueue();
     void LeaveQueue();
     void HandleResponse(const Message& msg);
+    // Whether the opponent of the running online match is away (false: back again). A win the
+    // server sends while away is told as the opponent gone, otherwise as a resignation.
+    void NoteOpponentGone(bool gone = true) { opponent_gone_ = gone; }
 
     // The replay of a computer's or a remote player's move.
     engine::Routine MovePiece(Tafl::Move move);
@@ -121,8 +127,12 @@ class GameManager : public engine::Singleton<GameManager> {
     void CreateId();
     void FirstTimeSetup();
 
+    // The server has closed the online match; its board stays on screen with the result.
+    void CloseOnlineMatch();
+
     int match_serial_ = 0;
     bool match_decided_ = false;
+    bool opponent_gone_ = false;
     // One search per computer turn: a second completion for the same turn is ignored.
     bool awaiting_search_ = false;
 };

@@ -121,15 +121,19 @@ void GameManager::HandleResponse(const Message& msg) {
             // stayed away): its word is the result, and nothing is reported back.
             match_decided_ = true;
             game_active = false;
-            winning_team = msg.value == "win" ? player_team : 1 - player_team;
+            const bool won = msg.value == "win";
+            winning_team = won ? player_team : 1 - player_team;
+            win_reason = !won             ? WinReason::ServerDecided
+                         : opponent_gone_ ? WinReason::OpponentGone
+                                          : WinReason::Resignation;
             if (ui)
-                ui->ShowFinish(winning_team);  // its close brings the menu back
+                ui->ShowFinish(winning_team, win_reason);
         } else if (undecided) {
             game_active = false;
             if (ui)
                 ScreensToMenu(*ui);
         }
-        ToMenu();
+        CloseOnlineMatch();
         confirm();
     } else if (action == "matchfound") {
         if (network)
@@ -139,6 +143,18 @@ void GameManager::HandleResponse(const Message& msg) {
     } else if (action == "map") {
         ToGame(Serialize::JsonToBoard(msg.value), 1.0f, -1);
     }
+}
+
+// The server is done with the match. A result on screen keeps the final board until the
+// player leaves it with the result's Menu; the session is back in the menu meanwhile.
+void GameManager::CloseOnlineMatch() {
+    if (match_decided_ && state == PlayerState::Game && ui) {
+        ++match_serial_;
+        state = PlayerState::Menu;
+        player_team = -1;
+        return;
+    }
+    ToMenu();
 }
 
 void GameManager::Sync(const SyncInfo& info) {

@@ -52,7 +52,7 @@ class InteractionManager::PlayObserver : public MoveObserver {
     void Capturing(const Capture& capture, bool) override { owner_.CaptureEffects(capture); }
     void FortCompleted(const Move&) override {
         if (owner_.gm)
-            owner_.gm->TriggerWin(owner_.gm->current_team);
+            owner_.gm->TriggerWin(owner_.gm->current_team, WinReason::KingInFort);
     }
 
   private:
@@ -97,7 +97,7 @@ void InteractionManager::MakeCaptures(const std::vector<Capture>& captures) {
 // forgets the piece.
 void InteractionManager::CaptureEffects(const Capture& capture) {
     if (capture.piece->IsKing() && gm)
-        gm->TriggerWin(gm->current_team);
+        gm->TriggerWin(gm->current_team, WinReason::KingCaptured);
     engine::GameObject* visual = visuals ? visuals->GetPiece(capture.x, capture.y) : nullptr;
     if (visual != nullptr) {
         StartRoutine(visuals->DestroyPiece(engine::Ref<engine::GameObject>(visual)));

@@ -3,12 +3,14 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "rules/board.h"
+#include "ui/setup_choices.h"
 
 namespace engine {
 class Dropdown;
 class GameObject;
 class Image;
 class Label;
+class Slider;
 class Toggle;
 }  // namespace engine
 class Maps;
@@ -18,9 +20,11 @@ class Maps;
 // computer, and the rules page (the custom-rules switch and the six rule toggles).
 //
 // Sits on the screen's own object: every time that object is shown the screen refreshes
-// itself (the drop-down is filled once, from the catalogue). The scene binds the controls:
-// the drop-down's change to GetMap, the switch to ToggleCustom, the slider to
-// SetAiDifficulty, the side choice to SetTeam, the start button to Begin.
+// itself (the drop-down is filled once, from the catalogue), and the choices are remembered
+// between runs: the map, the custom rules, the difficulty and the side. The scene binds the
+// controls: the drop-down's change to GetMap, the switch to ToggleCustom, the rule toggles to
+// ShowPreview, the slider to SetAiDifficulty, the side choice to SetTeam, the start button to
+// Begin.
 class GameSettings : public engine::Component {
   public:
     // Set in the scene.
@@ -38,6 +42,9 @@ class GameSettings : public engine::Component {
     engine::Ref<engine::Toggle> defenders_fort;
     engine::Ref<engine::Toggle> kings_throne;
     engine::Ref<engine::Toggle> corner_exit;
+    engine::Ref<engine::Slider> difficulty_slider;
+    // Names the level the match will be played at (DifficultyName).
+    engine::Ref<engine::Label> difficulty_level;
 
     engine::Ref<Maps> maps;
     // The chosen map: a private copy, which the match is played on.
@@ -51,6 +58,8 @@ class GameSettings : public engine::Component {
     void SwitchPage(int page);
     void GetMap();
     void SetRules(const Tafl::Rules& rules);
+    // The chosen map as the throne and corner-exit toggles would lay it out.
+    void ShowPreview();
     void ToggleCustom();
     // A control value from 0 to 1 gives a difficulty from 0.5 to 1.
     void SetAiDifficulty(float value);
@@ -60,7 +69,21 @@ class GameSettings : public engine::Component {
 
   protected:
     void OnEnable() override;
+    // The choices are remembered when the screen closes (SetupChoices).
+    void OnDisable() override;
 
   private:
     void Setup();
+    void RecallRules();
+    void ShowDifficulty();
+    // The six toggles as rules.
+    Tafl::Rules ToggleRules() const;
+    SetupChoices Remembered() const;
+
+    bool setting_rules_ = false;
 };
+
+// The level a difficulty plays at, as the set-up screen names it. Slider 0-0.25 (difficulty
+// 0.5-0.625) "Easy", 0.25-0.5 "Normal", 0.5-0.75 "Hard", 0.75-1 (0.875-1) "Expert"; below 0.5,
+// the untouched slider's 0, the computer moves at random: "Beginner".
+const char* DifficultyName(float ai_difficulty);

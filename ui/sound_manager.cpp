@@ -1,5 +1,6 @@
 #include "ui/sound_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,10 +40,10 @@ float SoundManager::ToDecibels(float percent) {
 void SoundManager::Start() {
     if (engine::Settings* store = engine::Engine::Active().GetSettings()) {
         if (store->HasKey("music_volume")) {
-            music_volume = store->GetFloat("music_volume", music_volume);
+            music_volume = ClampVolume(store->GetFloat("music_volume", music_volume));
         }
         if (store->HasKey("sfx_volume")) {
-            sfx_volume = store->GetFloat("sfx_volume", sfx_volume);
+            sfx_volume = ClampVolume(store->GetFloat("sfx_volume", sfx_volume));
         }
     }
     SetMusicVolume(music_volume);
@@ -56,10 +57,15 @@ engine::AudioMixer* SoundManager::Mixer() {
     return mixer;
 }
 
+float SoundManager::ClampVolume(float percent) {
+    return std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 1.0f);
+}
+
+// The store keeps the fraction itself (0 stays 0); only the mixer needs the floor.
 void SoundManager::ApplyVolume(float percent, const char* mixer_param, const char* settings_key) {
-    const float p = percent < MinVolume() ? MinVolume() : percent;
+    const float p = ClampVolume(percent);
     if (engine::AudioMixer* m = Mixer()) {
-        if (!m->SetFloat(mixer_param, 20.0f * std::log10(p))) {
+        if (!m->SetFloat(mixer_param, ToDecibels(p))) {
             engine::Log::Write(std::string("Mixer has no parameter ") + mixer_param);
         }
     }

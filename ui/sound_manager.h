@@ -16,7 +16,8 @@ class AudioSource;
 // Volumes and the game's sounds: steps, captures, the match start, the menu music.
 //
 // The two volumes are fractions from 0 to 1, kept in the stored settings ("music_volume",
-// "sfx_volume") and applied to the mixer in decibels on "MusicVol" and "SFXVol". The mixer,
+// "sfx_volume") and applied to the mixer in decibels on "MusicVol" and "SFXVol". A stored value
+// outside 0..1 is brought back into it. The mixer,
 // the sources and the clips are the scene's; every play call does nothing while the clip or
 // source it needs is unset, so the game runs before the sounds exist.
 class SoundManager : public engine::Singleton<SoundManager> {
@@ -58,6 +59,8 @@ class SoundManager : public engine::Singleton<SoundManager> {
     static float MinVolume();
     // 20 log10(p) for p clamped below by MinVolume().
     static float ToDecibels(float percent);
+    // Into 0..1; not a number gives 0.
+    static float ClampVolume(float percent);
 
   protected:
     void Awake() override { ClaimInstance(); }

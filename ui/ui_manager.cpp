@@ -1,9 +1,12 @@
 #include "ui/ui_manager.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/animator.h"
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/keys.h"
 #include "engine/core/log.h"
 #include "engine/core/sprite_renderer.h"
 #include "engine/ui/button.h"
@@ -14,12 +17,36 @@
 #include "ui/sound_manager.h"
 
 std::string VolumeReadout(float fraction) {
-    const float percent = fraction * 100.0f;
-    // %G keeps seven significant digits, drops trailing zeros and switches to the exponent
-    // form for very small and very large values, as the general number format does.
-    char text[32];
-    std::snprintf(text, sizeof text, "%.7G", static_cast<double>(percent));
-    return std::string(text) + "%";
+    const float clamped = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
+    return std::to_string(std::lround(clamped * 100.0f)) + " %";
+}
+
+std::string ResultReason(WinReason reason, const std::string& loser) {
+    switch (reason) {
+        case WinReason::Unspecified:
+            return "";
+        case WinReason::KingReachedEdge:
+            return "The King reached the edge";
+        case WinReason::KingEscaped:
+            return "The King escaped";
+        case WinReason::KingInFort:
+            return "The King is safe in a fort";
+        case WinReason::KingCaptured:
+            return "The King was captured";
+        case WinReason::NoPiecesLeft:
+            return "No " + loser + " pieces left";
+        case WinReason::NoMove:
+            return loser + " could not move";
+        case WinReason::Repetition:
+            return loser + " repeated a move three times";
+        case WinReason::Resignation:
+            return loser + " resigned";
+        case WinReason::OpponentGone:
+            return "The opponent left the match";
+        case WinReason::ServerDecided:
+            return "Decided by the server";
+    }
+    return "";
 }
 
 namespace {
@@ -64,6 +91,45 @@ void UIManager::Start() {
     if (engine::Slider* bar = SliderOf(Child(options, "SFX"))) {
         bar->SetValueWithoutNotify(sm->sfx_volume);
     }
+}
+
+void UIManager::Update() {
+    if (engine::Input::KeyDown(engine::keys::kEscape)) {
+        Escape();
+    }
+}
+
+bool UIManager::Escape() {
+    const auto shown = [](const engine::Ref<engine::GameObject>& object) {
+        return object && object->ActiveInHierarchy();
+    };
+    if (shown(mod_yes_no) || shown(mod_text)) {
+        HideModals();
+    } else if (shown(rulesUI)) {
+        ToggleRules(false);
+    } else if (shown(options)) {
+        ToggleOptions(false);
+    } else if (shown(settingsUI)) {
+        ToggleSettings(false);
+    } else if (shown(aliasUI)) {
+        Show(aliasUI, false);
+    } else if (shown(loading)) {
+        // Whatever its Cancel does (leaving the queue...), Escape does too.
+        engine::Transform* cancel = loading->GetTransform().Find("Card/Cancel");
+        auto* button = cancel ? cancel->GetGameObject().GetComponent<engine::Button>() : nullptr;
+        if (button == nullptr) {
+            return false;
+        }
+        button->on_click.Invoke();
+    } else if (shown(resignUI)) {
+        ToggleResign(false);
+    } else if (gm && gm->state == GameManager::PlayerState::Game && shown(gameUI) &&
+               !ResultShown()) {
+        ToggleResign(true);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void UIManager::InGame() {
@@ -200,7 +266,7 @@ engine::Routine UIManager::RepetitionWarning() {
     }
 }
 
-void UIManager::ShowFinish(int winner) {
+void UIManager::ShowFinish(int winner, WinReason reason) {
     if (game_result && gm) {
         if (gm->mode == GameManager::GameMode::Local) {
             game_result->font_size = 100;
@@ -213,12 +279,21 @@ void UIManager::ShowFinish(int winner) {
             game_result->color = won ? gold : red;
         }
     }
+    if (game_reason) {
+        game_reason->text = ResultReason(reason, gm ? gm->GetTeamName(1 - winner) : "");
+    }
     Show(game_finished, true);
-    StartRoutine(HideFinish());
+}
+
+void UIManager::ReturnToMenu() {
+    // Once: the routine hides the result, and with it the button, before its first wait.
+    if (ResultShown()) {
+        StartRoutine(HideFinish());
+    }
 }
 
 engine::Routine UIManager::HideFinish() {
-    co_await engine::Wait(4.0);
+    const int serial = gm ? gm->MatchSerial() : 0;
     Show(game_finished, false);
     Show(gameUI, false);
     Show(menuUI, true);
@@ -228,7 +303,8 @@ engine::Routine UIManager::HideFinish() {
         }
     }
     co_await engine::Wait(1.0);
-    if (gm) {
+    // Unless a new match began meanwhile.
+    if (gm && (gm->state != GameManager::PlayerState::Game || gm->MatchSerial() == serial)) {
         gm->ToMenu();
     }
 }
@@ -275,7 +351,15 @@ void UIManager::ToggleSettings(bool enabled) {
 }
 
 void UIManager::ToggleResign(bool enabled) {
+    // A decided match has nothing left to give up.
+    if (enabled && ResultShown()) {
+        return;
+    }
     Show(resignUI, enabled);
+}
+
+bool UIManager::ResultShown() const {
+    return game_finished && game_finished->ActiveInHierarchy();
 }
 
 void UIManager::ToggleOptions(bool enabled) {

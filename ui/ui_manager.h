@@ -6,6 +6,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/gfx/color.h"
+#include "match/win_reason.h"
 
 namespace engine {
 struct Sprite;
@@ -20,7 +21,7 @@ class SoundManager;
 // rules, set-up, resign, options), the dice roll, the turn, repetition and result banners.
 //
 // It decides nothing about the match: the match controller calls it at fixed points, and it
-// calls back at three (the dice finished, the result shown, an alias entered). The scene
+// calls back at three (the dice finished, the result left, an alias entered). The scene
 // assigns every object below and binds the controls to the operations. Keep this component on
 // an object that stays active: its timed effects are routines owned by it.
 class UIManager : public engine::Singleton<UIManager> {
@@ -34,6 +35,8 @@ class UIManager : public engine::Singleton<UIManager> {
         mod_text;
     engine::Ref<engine::Label> alias_text, game_result, repetition_text, loading_text,
         team_turn_text, music_vol, sfx_vol;
+    // Under the result: why the match ended.
+    engine::Ref<engine::Label> game_reason;
     std::shared_ptr<engine::Sprite> dice_attacker, dice_defender, dice_default;
     std::string secret_txt;
     engine::Color gold{0.8490566f, 0.6577172f, 0.1802243f, 1};
@@ -46,7 +49,11 @@ class UIManager : public engine::Singleton<UIManager> {
     void SetDiceResult();
     engine::Routine SetTeamText(int team);
     engine::Routine RepetitionWarning();
-    void ShowFinish(int winner);
+    // The result stays over the final board until the player presses its Menu button.
+    void ShowFinish(int winner, WinReason reason = WinReason::Unspecified);
+    // The result's Menu button: back to the menu (HideFinish).
+    void ReturnToMenu();
+    bool ResultShown() const;
     void ShowAliasUI();
     void AliasUpdate(const std::string& alias, bool registered);
     void PopupRules();
@@ -59,15 +66,20 @@ class UIManager : public engine::Singleton<UIManager> {
     void TryAlias();
     void SetMusicVolume(float percent);
     void SetSFXVolume(float percent);
+    // The Escape key: the topmost open dialog closes (the waiting overlay as its Cancel
+    // does); in a match with none open, the resign question asks whether to leave. False when
+    // there was nothing to do (the menu with nothing open).
+    bool Escape();
 
     // Started by SetDiceResult: 1 s later the dice goes and the first turn begins.
     engine::Routine HideDice();
-    // Started by ShowFinish: 4 s of result banner, the menu slides in, 1 s later ToMenu.
+    // Started by ReturnToMenu: the result goes, the menu slides in, 1 s later ToMenu.
     engine::Routine HideFinish();
 
   protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
+    void Update() override;
 
   private:
     static void Show(const engine::Ref<engine::GameObject>& object, bool shown);
@@ -75,6 +87,9 @@ class UIManager : public engine::Singleton<UIManager> {
     engine::Animator* DiceAnimator() const;
 };
 
-// A volume fraction as the options panel shows it: the fraction times 100 with up to seven
-// significant digits and no trailing zeros, then "%" ("50%", "12.3456%", "1.401298E-43%").
+// The line under the result: "The King was captured", "Defender could not move"... `loser`
+// is the losing side's name. Empty for Unspecified.
+std::string ResultReason(WinReason reason, const std::string& loser);
+
+// A volume fraction as the options panel shows it: whole percent, "16 %" for 0.159.
 std::string VolumeReadout(float fraction);

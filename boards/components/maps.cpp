@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/texture.h"
+#include "rules/board_fixtures.h"
 #include "rules/types.h"
 
 using engine::SplitLines;
@@ -79,12 +80,35 @@ std::shared_ptr<engine::Texture> ScaleIcon(const std::shared_ptr<engine::Texture
     return ResamplePixels(*icon, block);
 }
 
+enum Picture { kAttacker, kDefender, kKing, kExit, kBlank };
+
+// A throne is drawn as a blank square: it shows only once the King has left it.
+Picture PictureOf(const Tafl::Tile& tile) {
+    if (tile.piece) {
+        if (tile.piece->IsKing()) {
+            return kKing;
+        }
+        return tile.piece->team == Tafl::kAttackers ? kAttacker : kDefender;
+    }
+    return tile.obj && tile.obj->type == Tafl::kExit ? kExit : kBlank;
+}
+
+bool SamePictures(const Tafl::Board& a, const Tafl::Board& b) {
+    for (size_t i = 0; i < a.tiles.size(); ++i) {
+        if (PictureOf(*a.tiles[i]) != PictureOf(*b.tiles[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void Maps::LoadCatalogue() {
     maps.clear();
     map_names.clear();
     previews.clear();
+    rule_previews_.clear();
 
     std::string list = map_list;
     if (list.empty() && engine::Engine::HasActive()) {
@@ -147,7 +171,6 @@ std::shared_ptr<engine::Texture> Maps::CreatePreview(const Tafl::Board& board) c
     const int block = res / w;
     const int margin = (res % w) / 2;
 
-    enum Picture { kAttacker, kDefender, kKing, kExit, kBlank };
     const std::shared_ptr<engine::Texture> pictures[] = {
         ScaleIcon(attacker_icon, block), ScaleIcon(defender_icon, block),
         ScaleIcon(king_icon, block), ScaleIcon(exit_icon, block), ScaleIcon(blank_icon, block)};
@@ -157,17 +180,7 @@ std::shared_ptr<engine::Texture> Maps::CreatePreview(const Tafl::Board& board) c
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
             const Tafl::Tile& tile = *board.tiles[static_cast<size_t>(x + y * w)];
-            Picture pick = kBlank;
-            if (tile.piece) {
-                if (tile.piece->IsKing()) {
-                    pick = kKing;
-                } else {
-                    pick = tile.piece->team == Tafl::kAttackers ? kAttacker : kDefender;
-                }
-            } else if (tile.obj && tile.obj->type == Tafl::kExit) {
-                pick = kExit;
-            }
-            preview->CopyRegion(*pictures[pick], {0, 0, block, block},
+            preview->CopyRegion(*pictures[PictureOf(tile)], {0, 0, block, block},
                                 {margin + x * block, margin + y * block});
         }
     }
@@ -187,6 +200,26 @@ std::shared_ptr<engine::Texture> Maps::GetPreview(const std::string& name) const
     for (size_t i = maps.size(); i-- > 0;) {
         if (maps[i]->name == name)
             return previews[i];
+    }
+    return nullptr;
+}
+
+std::shared_ptr<engine::Texture> Maps::GetPreview(const std::string& name,
+                                                  const Tafl::Rules& rules) {
+    for (size_t i = maps.size(); i-- > 0;) {
+        if (maps[i]->name != name)
+            continue;
+        BoardRules laid;
+        laid.board = Serialize::DeepClone(maps[i]);
+        laid.board->rules = rules;
+        ApplyRuleFixtures(laid);
+        if (SamePictures(*maps[i], *laid.board))
+            return previews[i];
+        std::shared_ptr<engine::Texture>& drawn =
+            rule_previews_[{i, rules.kings_throne, rules.corner_exit}];
+        if (!drawn)
+            drawn = CreatePreview(*laid.board);
+        return drawn;
     }
     return nullptr;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/singleton.h"
@@ -43,6 +45,10 @@ class Maps : public engine::Singleton<Maps> {
     const std::vector<std::string>& GetMapNames() const { return map_names; }
     // The preview of the last map named `name`; null when none is.
     std::shared_ptr<engine::Texture> GetPreview(const std::string& name) const;
+    // The same map as a match with `rules` lays it out: the throne and the corner exits follow
+    // the flags, as the board builder places them. The map's own preview when that looks the
+    // same; any other look is drawn once and kept.
+    std::shared_ptr<engine::Texture> GetPreview(const std::string& name, const Tafl::Rules& rules);
 
     // Reads the list and the maps and draws the previews; what Start does. Replaces any
     // catalogue loaded before.
@@ -56,4 +62,7 @@ class Maps : public engine::Singleton<Maps> {
 
   private:
     bool Acceptable(const Tafl::Board& board, const std::string& line) const;
+
+    // Previews drawn for other rules: by map index, throne flag, corner-exit flag.
+    std::map<std::tuple<size_t, bool, bool>, std::shared_ptr<engine::Texture>> rule_previews_;
 };

@@ -6,12 +6,12 @@
 
 void ExitObject::PieceEnter(const Tafl::Piece& piece) {
     if (GameManager::instance)
-        GameManager::instance->TriggerWin(piece.team);
+        GameManager::instance->TriggerWin(piece.team, WinReason::KingEscaped);
     if (exit_effect)
         GetScene().Instantiate(*exit_effect, &GetGameObject());
 }
 
 void ExitTile::PieceEnter(const Tafl::Piece& piece) {
     if (GameManager::instance)
-        GameManager::instance->TriggerWin(piece.team);
+        GameManager::instance->TriggerWin(piece.team, WinReason::KingEscaped);
 }

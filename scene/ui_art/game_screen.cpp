@@ -6,6 +6,7 @@
 #include "match/game_manager.h"
 #include "scene/ui_art/palette.h"
 #include "scene/ui_art/screens.h"
+#include "scene/ui_art/ui_behaviours.h"
 #include "scene/ui_art/widgets.h"
 #include "ui/ambience/alert_manager.h"
 #include "ui/ui_manager.h"
@@ -16,6 +17,9 @@ using Widgets::Spot;
 namespace {
 
 constexpr int kDiceSize = 300;
+// The result card, and the strip at the bottom it folds into while the board is looked at.
+constexpr Spot kResultCard{{0.5f, 0.5f}, {900, 560}, {0, 0}};
+constexpr Spot kResultStrip{{0.5f, 1}, {900, 150}, {0, -28}};
 
 // The roll: the die tumbles through its faces, turns twice and lands; the event at the end
 // reports "finished" to the dice's alert handler.
@@ -89,6 +93,45 @@ engine::Image& Banner(engine::GameObject& parent, const std::string& name, engin
     return banner;
 }
 
+// The result stays until its Menu button is pressed; it folds away to show the final board.
+void BuildResult(UiBuild& build, engine::GameObject& game) {
+    UIManager& ui = build.ui;
+    engine::GameObject& result = Widgets::Group(game, "Result");
+    ui.game_finished = engine::Ref<engine::GameObject>(result);
+    auto& fold = result.AddComponent<ResultFold>();
+
+    engine::GameObject& card = Widgets::Card(result, "Card", kResultCard).GetGameObject();
+    engine::Label& winner =
+        Widgets::Text(card, "Text", "", 120, ui.gold, {{0.5f, 0}, {860, 200}, {0, 30}},
+                      engine::TextAlign::Center, true);
+    ui.game_result = engine::Ref<engine::Label>(winner);
+    ui.game_reason = engine::Ref<engine::Label>(Widgets::Text(
+        card, "Reason", "", 42, UiPalette::kInkSoft, {{0.5f, 0}, {820, 110}, {0, 236}}));
+    Widgets::MakeButton(
+        card, "Board", "See the board", ButtonStyle::Slate, {{0.5f, 1}, {330, 110}, {-180, -50}},
+        [&fold] { fold.Fold(true); }, 36);
+    Widgets::MakeButton(card, "Menu", "Menu", ButtonStyle::Gold,
+                        {{0.5f, 1}, {330, 110}, {180, -50}}, [&ui] { ui.ReturnToMenu(); });
+
+    engine::GameObject& strip = Widgets::Card(result, "Strip", kResultStrip).GetGameObject();
+    engine::Label& summary =
+        Widgets::Text(strip, "Text", "", 48, ui.gold, {{0, 0.5f}, {420, 110}, {40, 0}},
+                      engine::TextAlign::Left, true);
+    Widgets::MakeButton(
+        strip, "Result", "Result", ButtonStyle::Slate, {{1, 0.5f}, {200, 96}, {-250, 0}},
+        [&fold] { fold.Fold(false); }, 36);
+    Widgets::MakeButton(
+        strip, "Menu", "Menu", ButtonStyle::Gold, {{1, 0.5f}, {200, 96}, {-30, 0}},
+        [&ui] { ui.ReturnToMenu(); }, 36);
+    strip.SetActive(false);
+
+    fold.card = engine::Ref<engine::GameObject>(card);
+    fold.strip = engine::Ref<engine::GameObject>(strip);
+    fold.winner = engine::Ref<engine::Label>(winner);
+    fold.summary = engine::Ref<engine::Label>(summary);
+    result.SetActive(false);
+}
+
 }  // namespace
 
 void BuildGameScreen(UiBuild& build) {
@@ -115,13 +158,7 @@ void BuildGameScreen(UiBuild& build) {
 
     BuildDice(build, game);
 
-    engine::Image& result = Widgets::Card(game, "Result", {{0.5f, 0.5f}, {900, 380}});
-    engine::Label& result_text =
-        Widgets::Text(result.GetGameObject(), "Text", "", 120, ui.gold,
-                      {{0.5f, 0.5f}, {860, 300}, {0, -6}}, engine::TextAlign::Center, true);
-    ui.game_result = engine::Ref<engine::Label>(result_text);
-    ui.game_finished = engine::Ref<engine::GameObject>(result.GetGameObject());
-    result.GetGameObject().SetActive(false);
+    BuildResult(build, game);
 
     game.SetActive(false);
 

@@ -132,8 +132,14 @@ void BuildOptionsPanel(UiBuild& build) {
         .on_value_changed.AddListener([&ui](float v) { ui.SetMusicVolume(v); });
     VolumeRow(card, "SFX", "Sound effects", 420, ui.sfx_vol)
         .on_value_changed.AddListener([&ui](float v) { ui.SetSFXVolume(v); });
-    Widgets::MakeButton(card, "Close", "Done", ButtonStyle::Gold, {{0.5f, 1}, {340, 110}, {0, -50}},
-                        [&ui] { ui.ToggleOptions(false); });
+    // The rules are read from here during a match too.
+    Widgets::MakeButton(card, "Rules", "Rules", ButtonStyle::Slate,
+                        {{0.5f, 1}, {330, 110}, {-180, -50}}, [&ui] {
+                            ui.ToggleOptions(false);
+                            ui.ToggleRules(true);
+                        });
+    Widgets::MakeButton(card, "Close", "Done", ButtonStyle::Gold,
+                        {{0.5f, 1}, {330, 110}, {180, -50}}, [&ui] { ui.ToggleOptions(false); });
     card.SetActive(false);
 }
 
@@ -151,13 +157,13 @@ void BuildRulesPanel(UiBuild& build) {
                                                           engine::TextAlign::TopLeft));
     pager.page_number = engine::Ref<engine::Label>(
         Widgets::Text(card, "Page", "", 32, UiPalette::kInkSoft, {{0.5f, 1}, {200, 50}, {0, -80}}));
-    pager.ShowPage(0);
-    Widgets::MakeButton(
+    pager.previous = engine::Ref<engine::Selectable>(Widgets::MakeButton(
         card, "Previous", "\u25C0 Back", ButtonStyle::Slate, {{0, 1}, {260, 100}, {50, -50}},
-        [&pager] { pager.Previous(); }, 38);
-    Widgets::MakeButton(
+        [&pager] { pager.Previous(); }, 38));
+    pager.next = engine::Ref<engine::Selectable>(Widgets::MakeButton(
         card, "Next", "Next \u25B6", ButtonStyle::Gold, {{1, 1}, {260, 100}, {-50, -50}},
-        [&pager] { pager.Next(); }, 38);
+        [&pager] { pager.Next(); }, 38));
+    pager.ShowPage(0);
     Widgets::MakeButton(
         card, "Close", "\u00D7", ButtonStyle::Slate, {{1, 0}, {84, 84}, {-34, 34}},
         [&ui] { ui.ToggleRules(false); }, 40);

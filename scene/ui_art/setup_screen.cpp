@@ -74,6 +74,9 @@ void BuildMapPage(engine::GameObject& card, GameSettings& settings) {
     settings.ai_settings = engine::Ref<engine::GameObject>(ai);
     Widgets::Text(ai, "Caption", "Difficulty", 36, UiPalette::kInk, {{0, 0}, {380, 50}},
                   engine::TextAlign::Left, true);
+    settings.difficulty_level = engine::Ref<engine::Label>(
+        Widgets::Text(ai, "Level", "", 32, UiPalette::kWood, {{1, 0}, {190, 50}, {-10, 0}},
+                      engine::TextAlign::Right, true));
     engine::GameObject& bar_object = card.GetScene().CreateObject("Slider", &ai);
     auto& slider = bar_object.AddComponent<engine::Slider>();
     slider.Place({0, 0}, {370, 44}, {0, 60});
@@ -81,10 +84,11 @@ void BuildMapPage(engine::GameObject& card, GameSettings& settings) {
     slider.track_color = {0.55f, 0.45f, 0.32f, 1};
     slider.handle_color = UiPalette::kGold;
     slider.on_value_changed.AddListener([&settings](float v) { settings.SetAiDifficulty(v); });
-    Widgets::Text(ai, "Easy", "Easy", 26, UiPalette::kInkSoft, {{0, 1}, {200, 30}},
+    settings.difficulty_slider = engine::Ref<engine::Slider>(slider);
+    Widgets::Text(ai, "Weaker", "Weaker", 26, UiPalette::kInkSoft, {{0, 1}, {200, 30}},
                   engine::TextAlign::Left);
-    Widgets::Text(ai, "Hard", "Hard", 26, UiPalette::kInkSoft, {{1, 1}, {200, 30}, {-10, 0}},
-                  engine::TextAlign::Right);
+    Widgets::Text(ai, "Stronger", "Stronger", 26, UiPalette::kInkSoft,
+                  {{1, 1}, {200, 30}, {-10, 0}}, engine::TextAlign::Right);
 
     engine::GameObject& side = Widgets::Group(page, "Side", Spot{{1, 0}, {500, 130}, {-50, 744}});
     settings.team_settings = engine::Ref<engine::GameObject>(side);
@@ -106,6 +110,7 @@ void BuildMapPage(engine::GameObject& card, GameSettings& settings) {
         choice.normal.push_back(UiSprites::Button(160, 70, ButtonStyle::Tab));
         choice.chosen.push_back(UiSprites::Button(160, 70, ButtonStyle::TabActive));
     }
+    choice.chosen_by = [&settings] { return settings.team + 1; };
     choice.Choose(settings.team + 1);
 }
 
@@ -147,6 +152,7 @@ void BuildRulesPage(engine::GameObject& card, GameSettings& settings) {
         engine::Toggle& toggle = Widgets::ToggleRow(page, rule.name, rule.caption, rule.detail,
                                                     {{0.5f, 0}, row, {0, y}});
         settings.*rule.field = engine::Ref<engine::Toggle>(toggle);
+        toggle.on_value_changed.AddListener([&settings](bool) { settings.ShowPreview(); });
         engine::Transform* row_object = toggle.GetTransform().Parent();
         RuleRowShade::Row shaded;
         shaded.toggle = engine::Ref<engine::Component>(&toggle);

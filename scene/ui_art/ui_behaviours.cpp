@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/toggle.h"
 #include "match/game_manager.h"
 #include "scene/ui_art/palette.h"
@@ -17,6 +18,21 @@ void OnlineOnly::Apply() {
         GetGameObject().SetActive(false);
     }
 }
+
+namespace {
+
+// The button's caption dims with its art.
+void Usable(const engine::Ref<engine::Selectable>& button, bool usable) {
+    if (!button) {
+        return;
+    }
+    button->interactable = usable;
+    if (auto* caption = button->GetGameObject().GetComponentInChildren<engine::Label>(true)) {
+        caption->color.a = usable ? 1.0f : button->disabled_color.a;
+    }
+}
+
+}  // namespace
 
 void RulesPager::ShowPage(int index) {
     const auto& pages = RulesPages();
@@ -32,6 +48,8 @@ void RulesPager::ShowPage(int index) {
     if (page_number) {
         page_number->text = std::to_string(page_ + 1) + " / " + std::to_string(count);
     }
+    Usable(previous, page_ > 0);
+    Usable(next, page_ < count - 1);
 }
 
 void ChoiceRow::Choose(int index) {
@@ -66,5 +84,18 @@ void RuleRowShade::Update() {
             row.detail->color = UiPalette::kInkSoft;
             row.detail->color.a = alpha;
         }
+    }
+}
+
+void ResultFold::Fold(bool folded) {
+    if (card) {
+        card->SetActive(!folded);
+    }
+    if (strip) {
+        strip->SetActive(folded);
+    }
+    if (folded && summary && winner) {
+        summary->text = winner->text;
+        summary->color = winner->color;
     }
 }

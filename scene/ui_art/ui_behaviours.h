@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace engine {
 class GameObject;
 class Image;
 class Label;
+class Selectable;
 struct Sprite;
 }  // namespace engine
 
@@ -26,12 +28,15 @@ class OnlineOnly : public engine::Component {
     void Apply();
 };
 
-// The rules panel's pages: a title, a body and "n / N", turned by two buttons.
+// The rules panel's pages: a title, a body and "n / N", turned by two buttons. Back on the
+// first page and Next on the last can not be pressed and are drawn dimmed.
 class RulesPager : public engine::Component {
   public:
     engine::Ref<engine::Label> title;
     engine::Ref<engine::Label> body;
     engine::Ref<engine::Label> page_number;
+    engine::Ref<engine::Selectable> previous;
+    engine::Ref<engine::Selectable> next;
 
     void ShowPage(int index);
     void Next() { ShowPage(page_ + 1); }
@@ -45,15 +50,24 @@ class RulesPager : public engine::Component {
     int page_ = 0;
 };
 
-// A row of buttons of which one is chosen: the chosen one is drawn in gold.
+// A row of buttons of which one is chosen: the chosen one is drawn in gold. With `chosen_by`
+// set, the row shows what it says, whoever changed it.
 class ChoiceRow : public engine::Component {
   public:
     std::vector<engine::Ref<engine::Image>> buttons;
     std::vector<std::shared_ptr<engine::Sprite>> normal;
     std::vector<std::shared_ptr<engine::Sprite>> chosen;
+    std::function<int()> chosen_by;
 
     void Choose(int index);
     int Chosen() const { return chosen_; }
+
+  protected:
+    void Update() override {
+        if (chosen_by && chosen_by() != chosen_) {
+            Choose(chosen_by());
+        }
+    }
 
   private:
     int chosen_ = 0;
@@ -83,4 +97,19 @@ class RuleRowShade : public engine::Component {
 
   protected:
     void Update() override;
+};
+
+// The result card folds into a strip so the final board can be looked at; the strip repeats
+// the winner line. Every result opens unfolded.
+class ResultFold : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> card;
+    engine::Ref<engine::GameObject> strip;
+    engine::Ref<engine::Label> winner;
+    engine::Ref<engine::Label> summary;
+
+    void Fold(bool folded);
+
+  protected:
+    void OnEnable() override { Fold(false); }
 };

@@ -52,7 +52,8 @@ class PlayerJourney : public testing::Test {
         scene.Tap("Resign Panel/Card/Yes");
         EXPECT_FALSE(scene.Gm().game_active);
         EXPECT_TRUE(scene.Shown("Game/Result"));
-        scene.Driver().RunFor(5.2);
+        scene.Tap("Game/Result/Card/Menu");
+        scene.Driver().RunFor(1.1);
         EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Menu);
         EXPECT_TRUE(scene.Shown("Menu"));
         EXPECT_EQ(Bm().history_t0.size() + Bm().history_t1.size(), 0u);
@@ -119,6 +120,6 @@ TEST_F(PlayerJourney, TwoPlayersOnOneDeviceWithCustomRules) {
     EXPECT_FALSE(scene.Gm().game_active);
     EXPECT_EQ(scene.Gm().winning_team, 1);
     EXPECT_TRUE(scene.Shown("Game/Result"));
-    scene.Driver().RunFor(5.2);
+    scene.Tap("Game/Result/Card/Menu");
     EXPECT_TRUE(scene.Shown("Menu"));
 }

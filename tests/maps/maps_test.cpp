@@ -179,6 +179,68 @@ TEST_F(MapsCatalogue, EachSquareShowsWhatStandsOnIt) {
     EXPECT_EQ(centre(1, 0), kBlank);
 }
 
+TEST_F(MapsCatalogue, APreviewForRulesDrawsTheCornerExitsTheFlagsLayOut) {
+    // "Full" has exits on every corner, as its rules say; "Part" on two corners only. Both
+    // have the King on the throne and an attacker on the corner (6, 0).
+    std::string list;
+    for (const char* name : {"Full", "Part"}) {
+        auto board = MakeBoard(name, 7, 7);
+        Fix(*board, 0, 0, "Exit");
+        Fix(*board, 6, 6, "Exit");
+        if (std::string(name) == "Full") {
+            Fix(*board, 0, 6, "Exit");
+            Fix(*board, 6, 0, "Exit");
+        }
+        Put(*board, 6, 0, "Swede", 0);
+        Put(*board, 3, 3, "King", 1);
+        Fix(*board, 3, 3, "KingsThrone");
+        board->rules.corner_exit = true;
+        board->rules.kings_throne = true;
+        WriteMap(std::string(name) + ".json", *board);
+        list += std::string(name) + ".json\n";
+    }
+    Maps& maps = Catalogue(list);
+    const int block = 512 / 7;
+    const auto centre = [&](const engine::Texture& t, int x, int y) {
+        return t.GetPixel(x * block + block / 2, y * block + block / 2);
+    };
+    const struct {
+        const char* map;
+        bool corner_exit;
+        bool kings_throne;
+        Color corners;  // (0, 0), (0, 6), (6, 6)
+        bool own_preview;
+    } cases[] = {
+        {"Full", true, true, kExit, true},
+        {"Full", true, false, kExit, true},  // the King hides the throne
+        {"Full", false, true, kBlank, false},
+        {"Full", false, false, kBlank, false},
+        {"Part", true, true, kExit, false},  // the missing corner exit is drawn
+        {"Part", false, true, kBlank, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.map) + " exits " + std::to_string(c.corner_exit) + " throne " +
+                     std::to_string(c.kings_throne));
+        Tafl::Rules rules = maps.GetMap(c.map)->rules;
+        rules.corner_exit = c.corner_exit;
+        rules.kings_throne = c.kings_throne;
+        const auto preview = maps.GetPreview(c.map, rules);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(centre(*preview, 0, 0), c.corners);
+        EXPECT_EQ(centre(*preview, 0, 6), c.corners);
+        EXPECT_EQ(centre(*preview, 6, 6), c.corners);
+        EXPECT_EQ(centre(*preview, 6, 0), kAttacker) << "a piece covers its corner";
+        EXPECT_EQ(centre(*preview, 3, 3), kKing);
+        EXPECT_EQ(centre(*preview, 1, 1), kBlank);
+        EXPECT_EQ(preview == maps.GetPreview(c.map), c.own_preview);
+        EXPECT_EQ(maps.GetPreview(c.map, rules), preview) << "drawn once";
+    }
+    // The masters and their own previews stay as the map texts have them.
+    EXPECT_EQ(centre(*maps.GetPreview("Part"), 0, 6), kBlank);
+    EXPECT_EQ(maps.GetMaps()[1]->tiles[42]->obj, nullptr);
+    EXPECT_EQ(maps.GetPreview("Nothing", Tafl::Rules{}), nullptr);
+}
+
 TEST_F(MapsCatalogue, GetMapHandsOutIndependentCopies) {
     auto board = MakeBoard("Copy", 7, 7);
     Put(*board, 3, 3, "King", 1);

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "presentation/interaction_manager.h"
 #include "tests/match/match_harness.h"
+#include "ui/ui_manager.h"
 
 using namespace Tafl;
 using Mode = GameManager::GameMode;
@@ -25,7 +26,7 @@ int Count(const engine::LogCapture& log, const std::string& fragment) {
 
 }  // namespace
 
-TEST(MatchFlow, LocalMatchKingEscapesOnAnEdgeThenTheMenuReturns) {
+TEST(MatchFlow, LocalMatchKingEscapesOnAnEdgeAndTheBoardStaysUntilTheMenu) {
     MatchHarness h;
     engine::LogCapture log(engine::LogLevel::Debug);
     h.Start(Mode::Local, DiagramBoard({".......", ".t.....", ".......", "...K...", ".......",
@@ -39,8 +40,12 @@ TEST(MatchFlow, LocalMatchKingEscapesOnAnEdgeThenTheMenuReturns) {
     EXPECT_EQ(h.Gm().winning_team, 1);
     EXPECT_EQ(h.Gm().current_team, 1) << "the turn does not pass after the end";
     EXPECT_EQ(Count(log, "VICTORY! team:1"), 1);
+    EXPECT_EQ(h.Gm().win_reason, WinReason::KingReachedEdge);
+    h.RunFor(6);
     EXPECT_EQ(h.Gm().state, GameManager::PlayerState::Game);
-    h.RunFor(5.5);
+    EXPECT_FALSE(h.Bm().history_t0.empty());
+    UIManager::instance->ReturnToMenu();
+    h.RunFor(1.1);
     EXPECT_EQ(h.Gm().state, GameManager::PlayerState::Menu);
     EXPECT_TRUE(h.Bm().history_t0.empty()) << "the menu clears the histories";
 }
@@ -56,6 +61,7 @@ TEST(MatchFlow, LocalMatchKingEscapesIntoAnExit) {
     h.Play(2, 1, 2, 2);
     h.Play(0, 5, 0, 6);  // into the exit the builder put on the corner
     EXPECT_EQ(h.Gm().winning_team, 1);
+    EXPECT_EQ(h.Gm().win_reason, WinReason::KingEscaped);
     EXPECT_FALSE(h.Gm().game_active);
 }
 
@@ -68,6 +74,7 @@ TEST(MatchFlow, AttackersCaptureTheKingWithAndWithoutEnclosure) {
         h.Play(4, 0, 4, 3);  // closes the fourth side, and the second one in the row
         EXPECT_FALSE(h.Gm().game_active) << enclosure;
         EXPECT_EQ(h.Gm().winning_team, 0) << enclosure;
+        EXPECT_EQ(h.Gm().win_reason, WinReason::KingCaptured) << enclosure;
         EXPECT_EQ(h.Bm().GetPieceAt(3, 3), nullptr);
     }
     MatchHarness h;
@@ -85,6 +92,7 @@ TEST(MatchFlow, ASideWithNoMovablePieceLosesAtTheStartOfItsTurn) {
                                        ".......", "......t"}));
     h.Play(6, 0, 6, 1);
     EXPECT_EQ(h.Gm().winning_team, 0);
+    EXPECT_EQ(h.Gm().win_reason, WinReason::NoMove);
     EXPECT_EQ(Count(log, "No possible move, trapped and lost"), 1);
 }
 
@@ -104,6 +112,7 @@ TEST(MatchFlow, TheThirdRepetitionLosesAfterAWarningAtTheSecond) {
     EXPECT_EQ(h.Bm().GetRepetition(0), 3);
     EXPECT_FALSE(h.Gm().game_active);
     EXPECT_EQ(h.Gm().winning_team, 1) << "the repeating side loses";
+    EXPECT_EQ(h.Gm().win_reason, WinReason::Repetition);
 }
 
 TEST(MatchFlow, TheFirstWinOfAMatchDecidesIt) {
@@ -111,9 +120,10 @@ TEST(MatchFlow, TheFirstWinOfAMatchDecidesIt) {
     engine::LogCapture log(engine::LogLevel::Debug);
     h.Start(Mode::Local, DiagramBoard({"t......", ".......", ".......", "...K...", ".......",
                                        ".......", "......T"}));
-    h.Gm().TriggerWin(0);
-    h.Gm().TriggerWin(1);
+    h.Gm().TriggerWin(0, WinReason::KingCaptured);
+    h.Gm().TriggerWin(1, WinReason::KingEscaped);
     EXPECT_EQ(h.Gm().winning_team, 0);
+    EXPECT_EQ(h.Gm().win_reason, WinReason::KingCaptured);
     EXPECT_EQ(Count(log, "VICTORY!"), 1);
 }
 
@@ -166,6 +176,7 @@ TEST(MatchComputer, ResignDuringTheComputersTurnDropsItsMove) {
     EXPECT_EQ(h.Gm().current_team, 0);
     h.Gm().Resign();
     EXPECT_EQ(h.Gm().winning_team, 1) << "the team not on turn: the player's";
+    EXPECT_EQ(h.Gm().win_reason, WinReason::Resignation);
     h.Driver().GetEngine().Tasks().WaitIdle();
     h.RunFor(3);
     EXPECT_TRUE(h.Bm().history_t0.empty()) << "no piece of the ended match moved";

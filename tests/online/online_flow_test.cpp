@@ -363,6 +363,7 @@ struct EndCase {
     std::function<void(OnlineFlow&)> end;
     std::vector<Message> sent;
     const char* banner;
+    const char* reason;
 };
 
 TEST_F(OnlineFlow, TheLocalEndIsReportedOnceAfterTheMoveThatDecidedIt) {
@@ -375,14 +376,16 @@ TEST_F(OnlineFlow, TheLocalEndIsReportedOnceAfterTheMoveThatDecidedIt) {
         {"the King escapes",
          [](OnlineFlow& t) { t.S().Play(0, 5, 0, 6); },
          {MoveMessage(Move(0, 5, 0, 6)), {"matchend", "win"}},
-         "Victory!"},
+         "Victory!",
+         "The King escaped"},
         {"resigned on the own turn",
          [](OnlineFlow& t) {
              t.S().Tap("Game/Resign");
              t.S().Tap("Resign Panel/Card/Yes");
          },
          {{"matchend", "defeat"}},
-         "Defeat!"},
+         "Defeat!",
+         "Defender resigned"},
         {"resigned during the opponent's turn",
          [](OnlineFlow& t) {
              t.S().Play(0, 5, 1, 5);
@@ -390,7 +393,8 @@ TEST_F(OnlineFlow, TheLocalEndIsReportedOnceAfterTheMoveThatDecidedIt) {
              t.S().Tap("Resign Panel/Card/Yes");
          },
          {MoveMessage(Move(0, 5, 1, 5)), {"matchend", "defeat"}},
-         "Defeat!"},
+         "Defeat!",
+         "Defender resigned"},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,11 +407,14 @@ TEST_F(OnlineFlow, TheLocalEndIsReportedOnceAfterTheMoveThatDecidedIt) {
         S().Driver().Step(2);
         EXPECT_EQ(Replies(), c.sent);
         EXPECT_EQ(S().Ui().game_result->text, c.banner);
-        // The server's answer while the result is still up: back to the menu at once.
+        EXPECT_EQ(S().Ui().game_reason->text, c.reason);
+        // The server's answer while the result is still up: the session is back in the menu,
+        // the result and its board stay.
         Deliver({{"matchend", c.sent.back().value}});
         EXPECT_EQ(Replies(), (std::vector<Message>{{"confirm", ""}}));
         EXPECT_EQ(Gm().state, State::Menu);
         EXPECT_EQ(S().Ui().game_result->text, c.banner);
+        EXPECT_TRUE(S().Shown("Game/Result"));
     }
 }
 
@@ -416,14 +423,16 @@ struct ServerEndCase {
     int player_team;
     int winner;
     const char* banner;
+    bool opponent_gone;
+    const char* reason;
 };
 
 TEST_F(OnlineFlow, AServerEndBeforeTheBoardEndsShowsTheServersResultAndTheMenu) {
     const std::vector<ServerEndCase> cases = {
-        {"win", 0, 0, "Victory!"},
-        {"win", 1, 1, "Victory!"},
-        {"defeat", 0, 1, "Defeat!"},
-        {"defeat", 1, 0, "Defeat!"},
+        {"win", 0, 0, "Victory!", false, "Defender resigned"},
+        {"win", 1, 1, "Victory!", true, "The opponent left the match"},
+        {"defeat", 0, 1, "Defeat!", false, "Decided by the server"},
+        {"defeat", 1, 0, "Defeat!", false, "Decided by the server"},
     };
     for (const ServerEndCase& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " for team " + std::to_string(c.player_team));
@@ -431,15 +440,24 @@ TEST_F(OnlineFlow, AServerEndBeforeTheBoardEndsShowsTheServersResultAndTheMenu) 
         Open(kIdentity);
         StartMatch(c.player_team);
         ASSERT_TRUE(Gm().game_active);
+        if (c.opponent_gone)
+            Gm().NoteOpponentGone();
         Deliver({{"matchend", c.value}});
         EXPECT_EQ(Replies(), (std::vector<Message>{{"confirm", ""}})) << "and no report back";
         EXPECT_FALSE(Gm().game_active);
         EXPECT_EQ(Gm().winning_team, c.winner);
         EXPECT_EQ(Gm().state, State::Menu);
-        EXPECT_EQ(VisualsManager::instance->GetPiece(3, 3), nullptr) << "the board is gone";
+        EXPECT_EQ(Gm().player_team, -1);
         EXPECT_TRUE(S().Shown("Game/Result"));
         EXPECT_EQ(S().Ui().game_result->text, c.banner);
+        EXPECT_EQ(S().Ui().game_reason->text, c.reason);
+        // The final board stays with the result until Menu is pressed.
         S().Driver().RunFor(5.5);
+        EXPECT_NE(VisualsManager::instance->GetPiece(3, 3), nullptr) << "the board is still there";
+        EXPECT_TRUE(S().Shown("Game/Result"));
+        S().Tap("Game/Result/Card/Menu");
+        S().Driver().RunFor(1.1);
+        EXPECT_EQ(VisualsManager::instance->GetPiece(3, 3), nullptr) << "the board is gone";
         EXPECT_TRUE(S().Shown("Menu"));
         EXPECT_FALSE(S().Shown("Game"));
     }

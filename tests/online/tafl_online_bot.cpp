@@ -109,7 +109,8 @@ int Run(const Options& o) {
 
     size_t seen = 0;
     bool alias_offered = false, alias_told = false, queued = false, in_match = false;
-    bool result_told = false, illegal_sent = false;
+    bool result_told = false, menu_pressed = false, illegal_sent = false;
+    Clock::time_point result_at;
     int own_moves = 0, missed = 0;
     while (Clock::now() < deadline) {
         scene.Driver().Step();
@@ -186,7 +187,16 @@ int Run(const Options& o) {
         }
         if (!result_told && scene.Shown("Game/Result")) {
             result_told = true;
+            result_at = Clock::now();
             Say("result " + scene.Ui().game_result->text);
+        }
+        // The result stays until Menu is pressed: once the server has closed the match, or
+        // when it stays silent.
+        if (result_told && !menu_pressed && scene.Shown("Game/Result/Card/Menu") &&
+            (gm.state == GameManager::PlayerState::Menu ||
+             Clock::now() - result_at > std::chrono::seconds(5))) {
+            scene.Tap("Game/Result/Card/Menu");
+            menu_pressed = true;
         }
         if (result_told && gm.state == GameManager::PlayerState::Menu && scene.Shown("Menu") &&
             !scene.Shown("Game")) {

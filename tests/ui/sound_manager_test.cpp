@@ -80,17 +80,36 @@ TEST(SoundVolumes, DecibelsAreTwentyLogTenOfTheFraction) {
     EXPECT_FLOAT_EQ(rig.sound->music_volume, 0.5f);
 }
 
-TEST(SoundVolumes, ZeroIsClampedToTheSmallestPositiveFloat) {
+TEST(SoundVolumes, ZeroIsStoredAsZeroWhileTheMixerGetsTheFloor) {
     TempDir dir;
     SoundRig rig(dir.Path());
     rig.sound->SetSFXVolume(0);
-    const float stored = rig.Store().GetFloat("sfx_volume", -1);
-    EXPECT_GT(stored, 0);
-    EXPECT_EQ(stored, SoundManager::MinVolume());
+    EXPECT_EQ(rig.Store().GetFloat("sfx_volume", -1), 0);
     EXPECT_TRUE(std::isfinite(rig.Db("SFXVol")));
     // About -897 dB with denormals, -759 dB where they flush to zero.
     EXPECT_NEAR(rig.Db("SFXVol"), 20 * std::log10(SoundManager::MinVolume()), 0.01f);
     EXPECT_LT(rig.Db("SFXVol"), -750);
+}
+
+TEST(SoundVolumes, StoredVolumesOutsideZeroToOneAreBroughtBack) {
+    const struct {
+        float stored;
+        float volume;
+    } cases[] = {{0, 0}, {-0.5f, 0}, {1.5f, 1}, {0.25f, 0.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempDir dir;
+        {
+            engine::Settings store((dir.Path() / "settings.json").string());
+            store.SetFloat("music_volume", c.stored);
+            store.SetFloat("sfx_volume", c.stored);
+        }
+        SoundRig rig(dir.Path());
+        EXPECT_FLOAT_EQ(rig.sound->music_volume, c.volume);
+        EXPECT_FLOAT_EQ(rig.sound->sfx_volume, c.volume);
+        EXPECT_FLOAT_EQ(rig.Store().GetFloat("music_volume", -1), c.volume);
+        EXPECT_TRUE(std::isfinite(rig.Db("MusicVol")));
+    }
 }
 
 TEST(SoundVolumes, ChangedVolumesAreRestoredOnTheNextRun) {

@@ -1,10 +1,13 @@
 // The screens played through the way a player does: presses at screen positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "boards/components/maps.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/gfx/sprite.h"
+#include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -12,6 +15,7 @@
 #include "engine/ui/toggle.h"
 #include "match/game_manager.h"
 #include "rules/components/board_manager.h"
+#include "scene/ui_art/rules_text.h"
 #include "tests/ui/ui_test_scene.h"
 #include "ui/game_settings.h"
 #include "ui/ui_manager.h"
@@ -22,8 +26,11 @@ using Mode = GameManager::GameMode;
 
 class UiFlow : public testing::Test {
   protected:
+    // `whole_game`: with the board scene, whose art gives the previews their pictures.
+    explicit UiFlow(bool whole_game = false) : scene(dir.Path(), true, {1080, 1920}, whole_game) {}
+
     TempDir dir;
-    UiTestScene scene{dir.Path()};
+    UiTestScene scene;
 
     void OpenSetUp(const char* button) {
         scene.Tap(std::string("Menu/Content/Column/") + button);
@@ -42,6 +49,11 @@ class UiFlow : public testing::Test {
     engine::Toggle& RuleToggle(const std::string& name) {
         return scene.Get<engine::Toggle>("Set-up/Rules Page/" + name + " row/" + name);
     }
+};
+
+class UiFlowWithBoard : public UiFlow {
+  protected:
+    UiFlowWithBoard() : UiFlow(true) {}
 };
 
 TEST_F(UiFlow, VsComputerOpensTheSetUpWithDifficultyAndSide) {
@@ -133,6 +145,41 @@ TEST_F(UiFlow, RuleTogglesFollowTheMapUntilCustomRulesAreOn) {
     EXPECT_EQ(scene.Catalogue().GetMap(name)->rules, map_rules);
 }
 
+TEST_F(UiFlowWithBoard, ThePreviewFollowsTheCornerExitToggle) {
+    OpenSetUp("Play Local");
+    const auto& names = scene.Catalogue().GetMapNames();
+    const int brandubh =
+        static_cast<int>(std::find(names.begin(), names.end(), "Brandubh") - names.begin());
+    ASSERT_LT(brandubh, static_cast<int>(names.size()));
+    ChooseMap(brandubh);
+    ASSERT_TRUE(scene.Settings().current->rules.corner_exit);
+    auto& preview = scene.Get<engine::Image>("Set-up/Map Page/Preview");
+    const auto own = scene.Catalogue().GetPreview("Brandubh");
+    ASSERT_EQ(preview.sprite->texture, own);
+    // The middle of a corner square and of the empty square beside it.
+    const int block = own->Width() / 7;
+    const auto corner = [&] { return preview.sprite->texture->GetPixel(block / 2, block / 2); };
+    const auto beside = [&] {
+        return preview.sprite->texture->GetPixel(block + block / 2, block / 2);
+    };
+    ASSERT_NE(corner(), beside()) << "an exit is drawn unlike an empty square";
+
+    scene.Tap("Set-up/Rules Tab");
+    scene.Tap("Set-up/Rules Page/Custom row/Custom");
+    scene.Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");
+    ASSERT_FALSE(RuleToggle("Corner Exit").IsOn());
+    EXPECT_NE(preview.sprite->texture, own);
+    EXPECT_EQ(corner(), beside()) << "no exit on the corner";
+    scene.Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");
+    EXPECT_EQ(preview.sprite->texture, own);
+
+    // Custom rules off brings the map's own rules, and its own preview, back.
+    scene.Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");
+    EXPECT_NE(preview.sprite->texture, own);
+    scene.Tap("Set-up/Rules Page/Custom row/Custom");
+    EXPECT_EQ(preview.sprite->texture, own);
+}
+
 TEST_F(UiFlow, DifficultyIsHalfPlusHalfTheSliderValue) {
     GameSettings& settings = scene.Settings();
     const struct {
@@ -153,6 +200,46 @@ TEST_F(UiFlow, DifficultyIsHalfPlusHalfTheSliderValue) {
     EXPECT_FLOAT_EQ(settings.ai_difficulty, 1);
     scene.Tap("Set-up/Map Page/Difficulty/Slider", {0.001f, 0.5f});
     EXPECT_FLOAT_EQ(settings.ai_difficulty, 0.5f);
+}
+
+TEST(UiDifficulty, EachRangeOfTheSliderHasItsName) {
+    const struct {
+        float difficulty;
+        const char* name;
+    } cases[] = {
+        {0, "Beginner"},    {0.4999f, "Beginner"}, {0.5f, "Easy"},  {0.6249f, "Easy"},
+        {0.625f, "Normal"}, {0.7499f, "Normal"},   {0.75f, "Hard"}, {0.8749f, "Hard"},
+        {0.875f, "Expert"}, {1, "Expert"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(DifficultyName(c.difficulty), c.name) << c.difficulty;
+    }
+}
+
+TEST_F(UiFlow, TheDifficultyLevelIsNamedBesideTheSliderAndFollowsItsDrag) {
+    OpenSetUp("Play AI");
+    auto& level = scene.Get<engine::Label>("Set-up/Map Page/Difficulty/Level");
+    EXPECT_TRUE(scene.Shown("Set-up/Map Page/Difficulty/Level"));
+    EXPECT_EQ(level.text, "Beginner") << "untouched, the computer moves at random";
+
+    // One drag from the left end to the right end: the name changes on the way.
+    auto& slider = scene.Get<engine::Slider>("Set-up/Map Page/Difficulty/Slider");
+    std::vector<std::string> seen;
+    scene.Driver().GetPlatform().PointerDown(scene.ScreenPoint(slider, {0.001f, 0.5f}));
+    scene.Driver().Step();
+    for (float at = 0.05f; at <= 1.0f; at += 0.05f) {
+        scene.Driver().GetPlatform().PointerMove(scene.ScreenPoint(slider, {at, 0.5f}));
+        scene.Driver().Step();
+        EXPECT_EQ(level.text, DifficultyName(scene.Settings().ai_difficulty)) << at;
+        if (seen.empty() || seen.back() != level.text) {
+            seen.push_back(level.text);
+        }
+    }
+    scene.Driver().GetPlatform().PointerUp(scene.ScreenPoint(slider, {0.999f, 0.5f}));
+    scene.Driver().Step();
+    // The bar starts at 0: nothing changes until the handle leaves the left end.
+    EXPECT_EQ(seen, (std::vector<std::string>{"Beginner", "Easy", "Normal", "Hard", "Expert"}));
+    EXPECT_EQ(level.text, "Expert");
 }
 
 TEST_F(UiFlow, BeginStartsTheMatchOnAFreshCopyWithDifficultyAndSide) {
@@ -321,7 +408,7 @@ TEST_F(UiFlow, ResultTextsByMode) {
         {Mode::AI, 0, 1, "Defeat!", 120, false},
         {Mode::Online, 1, 1, "Victory!", 120, true},
     };
-    auto& result = scene.Get<engine::Label>("Game/Result/Text");
+    auto& result = scene.Get<engine::Label>("Game/Result/Card/Text");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         scene.Gm().mode = c.mode;
@@ -335,7 +422,7 @@ TEST_F(UiFlow, ResultTextsByMode) {
     }
 }
 
-TEST_F(UiFlow, ResigningALocalMatchShowsTheResultThenTheMenuFiveSecondsLater) {
+TEST_F(UiFlow, AResignedLocalMatchShowsTheResultUntilMenuIsPressed) {
     OpenSetUp("Play Local");
     scene.Tap("Set-up/Begin");
     ASSERT_TRUE(scene.Shown("Game"));
@@ -345,37 +432,92 @@ TEST_F(UiFlow, ResigningALocalMatchShowsTheResultThenTheMenuFiveSecondsLater) {
     scene.Tap("Resign Panel/Card/Yes");
     EXPECT_FALSE(scene.Shown("Resign Panel"));
     EXPECT_FALSE(scene.Gm().game_active);
-    EXPECT_TRUE(scene.Shown("Game/Result"));
-    EXPECT_EQ(scene.Get<engine::Label>("Game/Result/Text").text, "Defender won!");
+    EXPECT_TRUE(scene.Shown("Game/Result/Card"));
+    EXPECT_EQ(scene.Get<engine::Label>("Game/Result/Card/Text").text, "Defender won!");
+    EXPECT_EQ(scene.Get<engine::Label>("Game/Result/Card/Reason").text, "Attacker resigned");
+
+    // Long after the old four seconds, nothing has moved.
+    scene.Driver().RunFor(8);
+    EXPECT_TRUE(scene.Shown("Game/Result/Card"));
+    EXPECT_FALSE(scene.Shown("Menu"));
     EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Game);
 
-    scene.Driver().RunFor(3.9);
-    EXPECT_TRUE(scene.Shown("Game/Result"));
-    scene.Driver().RunFor(0.2);
+    scene.Tap("Game/Result/Card/Menu");
     EXPECT_FALSE(scene.Shown("Game"));
     EXPECT_TRUE(scene.Shown("Menu"));
     // Mid slide-in: the menu's column is still off to one side.
-    scene.Driver().RunFor(0.1);
     EXPECT_NE(scene.Object("Menu/Content").GetTransform().LocalPosition().x, 0);
     EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Game);
-    scene.Driver().RunFor(0.85);
+    scene.Driver().RunFor(1);
     EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Menu);
     EXPECT_EQ(scene.Object("Menu/Content").GetTransform().LocalPosition().x, 0);
 }
 
-TEST_F(UiFlow, RulesPanelTurnsItsPages) {
+TEST_F(UiFlow, RulesPanelTurnsItsPagesAndItsEndsCannotBePressed) {
     scene.Tap("Menu/Content/Column/Rules");
     ASSERT_TRUE(scene.Shown("Rules"));
     auto& title = scene.Get<engine::Label>("Rules/Title");
+    auto& back = scene.Get<engine::Button>("Rules/Previous");
+    auto& next = scene.Get<engine::Button>("Rules/Next");
+    auto& page = scene.Get<engine::Label>("Rules/Page");
+    const auto dimmed = [](const engine::Button& button) {
+        const auto* caption = button.GetGameObject().GetComponentInChildren<engine::Label>();
+        return button.StateTint().a < 1 && caption != nullptr && caption->color.a < 1;
+    };
     const std::string first = title.text;
+    const size_t count = RulesPages().size();
+    ASSERT_GE(count, 3u);
+    EXPECT_EQ(page.text, "1 / " + std::to_string(count));
     EXPECT_FALSE(scene.Get<engine::Label>("Rules/Body").text.empty());
-    scene.Tap("Rules/Next");
-    EXPECT_NE(title.text, first);
+
+    // On the first page Back does nothing; Next turns every page up to the last.
+    EXPECT_FALSE(back.interactable);
+    EXPECT_TRUE(dimmed(back));
     scene.Tap("Rules/Previous");
     EXPECT_EQ(title.text, first);
+    for (size_t i = 1; i < count; ++i) {
+        ASSERT_TRUE(next.interactable) << i;
+        EXPECT_FALSE(dimmed(next));
+        scene.Tap("Rules/Next");
+        EXPECT_EQ(title.text, RulesPages()[i].title);
+        EXPECT_EQ(page.text, std::to_string(i + 1) + " / " + std::to_string(count));
+        EXPECT_TRUE(back.interactable);
+        EXPECT_FALSE(dimmed(back));
+    }
+    EXPECT_FALSE(next.interactable);
+    EXPECT_TRUE(dimmed(next));
+    scene.Tap("Rules/Next");
+    EXPECT_EQ(title.text, RulesPages().back().title);
+    scene.Tap("Rules/Previous");
+    EXPECT_EQ(title.text, RulesPages()[count - 2].title);
+    EXPECT_TRUE(next.interactable);
+
     scene.Tap("Click Capture", {0.5f, 0.02f});
     EXPECT_FALSE(scene.Shown("Rules"));
     EXPECT_FALSE(scene.Shown("Click Capture"));
+}
+
+TEST_F(UiFlow, TheRulesCanBeReadDuringAMatchFromTheOptions) {
+    OpenSetUp("Play Local");
+    scene.Tap("Set-up/Begin");
+    ASSERT_TRUE(scene.Gm().game_active);
+    const Tafl::BoardPtr board = BoardManager::instance->board;
+    scene.Tap("Game/Options");
+    ASSERT_TRUE(scene.Shown("Options"));
+    scene.Tap("Options/Rules");
+    EXPECT_FALSE(scene.Shown("Options"));
+    EXPECT_TRUE(scene.Shown("Rules"));
+    EXPECT_TRUE(scene.Shown("Click Capture"));
+    EXPECT_TRUE(scene.Shown("Game"));
+    scene.Tap("Rules/Next");
+    scene.Tap("Rules/Close");
+    EXPECT_FALSE(scene.Shown("Rules"));
+    EXPECT_FALSE(scene.Shown("Click Capture"));
+    // The match goes on where it was.
+    EXPECT_TRUE(scene.Shown("Game"));
+    EXPECT_TRUE(scene.Gm().game_active);
+    EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Game);
+    EXPECT_EQ(BoardManager::instance->board, board);
 }
 
 TEST_F(UiFlow, TheCrownShowsTheSecretAboveTheInputLayer) {

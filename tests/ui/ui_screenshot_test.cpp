@@ -16,6 +16,7 @@
 #include "rules/components/board_manager.h"
 #include "scene/game_scene.h"
 #include "scene/ui_art/palette.h"
+#include "scene/ui_art/ui_behaviours.h"
 #include "tests/ui/ui_test_scene.h"
 #include "ui/game_settings.h"
 #include "ui/ui_manager.h"
@@ -129,6 +130,9 @@ TEST_P(UiScreenshot, MatchWithTheTurnBannerAndTheResignQuestion) {
     GameManager::instance->Resign();
     Frames(2);
     Save("result");
+    UIManager::instance->game_finished->GetComponent<ResultFold>()->Fold(true);
+    Frames(2);
+    Save("result_folded");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshot,

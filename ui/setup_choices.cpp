@@ -1,0 +1,101 @@
+#include "ui/setup_choices.h"
+
+#include "engine/core/settings.h"
+
+namespace {
+
+constexpr const char* kMap = "setup_map";
+constexpr const char* kCustom = "setup_custom_rules";
+constexpr const char* kDifficulty = "setup_difficulty";
+constexpr const char* kSide = "setup_side";
+
+struct Flag {
+    const char* key;
+    bool Tafl::Rules::*field;
+};
+constexpr std::array<Flag, 6> kFlags = {{
+    {"setup_enclosure", &Tafl::Rules::enclosure},
+    {"setup_weaponless_king", &Tafl::Rules::weaponless_king},
+    {"setup_shield_wall", &Tafl::Rules::shield_wall},
+    {"setup_defenders_fort", &Tafl::Rules::defenders_fort},
+    {"setup_kings_throne", &Tafl::Rules::kings_throne},
+    {"setup_corner_exit", &Tafl::Rules::corner_exit},
+}};
+constexpr std::array<const char*, 3> kSides = {"random", "attackers", "defenders"};
+
+std::optional<bool> ReadBool(const engine::Settings& store, const char* key) {
+    const std::string text = store.GetString(key);
+    if (text == "true" || text == "false") {
+        return text == "true";
+    }
+    return std::nullopt;
+}
+
+void WriteString(engine::Settings& store, const char* key, const std::string& value) {
+    if (!store.HasKey(key) || store.GetString(key) != value) {
+        store.SetString(key, value);
+    }
+}
+
+void WriteBool(engine::Settings& store, const char* key, const std::optional<bool>& value) {
+    if (value) {
+        WriteString(store, key, *value ? "true" : "false");
+    }
+}
+
+}  // namespace
+
+Tafl::Rules SetupChoices::RulesOver(Tafl::Rules base) const {
+    for (size_t i = 0; i < kFlags.size(); ++i) {
+        if (rules[i]) {
+            base.*kFlags[i].field = *rules[i];
+        }
+    }
+    return base;
+}
+
+void SetupChoices::SetRules(const Tafl::Rules& flags) {
+    for (size_t i = 0; i < kFlags.size(); ++i) {
+        rules[i] = flags.*kFlags[i].field;
+    }
+}
+
+SetupChoices ReadSetupChoices(const engine::Settings& store) {
+    SetupChoices choices;
+    if (std::string map = store.GetString(kMap); !map.empty()) {
+        choices.map = std::move(map);
+    }
+    choices.custom_rules = ReadBool(store, kCustom);
+    for (size_t i = 0; i < kFlags.size(); ++i) {
+        choices.rules[i] = ReadBool(store, kFlags[i].key);
+    }
+    // Not a number, or outside what the slider gives: not remembered.
+    const float difficulty = store.GetFloat(kDifficulty, -1);
+    if (difficulty >= 0.5f && difficulty <= 1) {
+        choices.difficulty = difficulty;
+    }
+    const std::string side = store.GetString(kSide);
+    for (size_t i = 0; i < kSides.size(); ++i) {
+        if (side == kSides[i]) {
+            choices.team = static_cast<int>(i) - 1;
+        }
+    }
+    return choices;
+}
+
+void WriteSetupChoices(engine::Settings& store, const SetupChoices& choices) {
+    if (choices.map) {
+        WriteString(store, kMap, *choices.map);
+    }
+    WriteBool(store, kCustom, choices.custom_rules);
+    for (size_t i = 0; i < kFlags.size(); ++i) {
+        WriteBool(store, kFlags[i].key, choices.rules[i]);
+    }
+    if (choices.difficulty &&
+        !(store.HasKey(kDifficulty) && store.GetFloat(kDifficulty) == *choices.difficulty)) {
+        store.SetFloat(kDifficulty, *choices.difficulty);
+    }
+    if (choices.team && *choices.team >= -1 && *choices.team <= 1) {
+        WriteString(store, kSide, kSides[static_cast<size_t>(*choices.team + 1)]);
+    }
+}
