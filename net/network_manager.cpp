@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "net/move_json.h"
 
@@ -67,8 +68,13 @@ void NetworkManager::MakeMove(const Tafl::Move& move) {
 
 void NetworkManager::Finished(bool win) {
     msg_matchend.value = win ? "win" : "defeat";
+    unsent_defeat_ = !win && !Link().Up();
     if (client)
         client->Send(msg_matchend);
+}
+
+bool NetworkManager::TakeUnsentDefeat() {
+    return std::exchange(unsent_defeat_, false);
 }
 
 bool NetworkManager::MessageReady() {

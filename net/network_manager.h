@@ -50,8 +50,11 @@ class NetworkManager {
     void Accept();
     void Confirm();
     void MakeMove(const Tafl::Move& move);
-    // "win" when `win`, else "defeat".
+    // "win" when `win`, else "defeat". A defeat reported while there is no connection is kept
+    // for the next one: a resignation must still reach the server.
     void Finished(bool win);
+    // True once after such a defeat; the caller sends it again.
+    bool TakeUnsentDefeat();
 
     bool MessageReady();
     std::optional<Message> Next();
@@ -62,4 +65,5 @@ class NetworkManager {
 
   private:
     LogFn log_;
+    bool unsent_defeat_ = false;
 };

@@ -114,6 +114,7 @@ void BuildGameScreen(UiBuild& build) {
     repetition.GetGameObject().SetActive(false);
 
     BuildDice(build, game);
+    BuildOpponentLabel(build, game);
 
     engine::Image& result = Widgets::Card(game, "Result", {{0.5f, 0.5f}, {900, 380}});
     engine::Label& result_text =

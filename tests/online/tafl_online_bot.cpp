@@ -110,6 +110,7 @@ int Run(const Options& o) {
     size_t seen = 0;
     bool alias_offered = false, alias_told = false, queued = false, in_match = false;
     bool result_told = false, illegal_sent = false;
+    std::string name_seen, note_seen;
     int own_moves = 0, missed = 0;
     while (Clock::now() < deadline) {
         scene.Driver().Step();
@@ -184,9 +185,17 @@ int Run(const Options& o) {
                 std::_Exit(0);
             }
         }
+        if (scene.Shown("Game/Opponent")) {
+            if (scene.Ui().opponent_name->text != name_seen)
+                Say("opponent " + (name_seen = scene.Ui().opponent_name->text));
+            if (scene.Ui().opponent_note->text != note_seen)
+                Say("note " + (note_seen = scene.Ui().opponent_note->text));
+        }
         if (!result_told && scene.Shown("Game/Result")) {
             result_told = true;
             Say("result " + scene.Ui().game_result->text);
+            if (gm.opponent_stayed_away)
+                Say("the opponent stayed away");
         }
         if (result_told && gm.state == GameManager::PlayerState::Menu && scene.Shown("Menu") &&
             !scene.Shown("Game")) {
