@@ -302,7 +302,8 @@ void GameManager::ShowOnlineStatus() {
     const LinkStatus link = network->Link();
     const bool in_match = state == PlayerState::Game && mode == GameMode::Online;
     const std::string problem = LinkProblem(link, in_match);
-    ui->ShowConnection(problem, link.Down());
+    // An address that can never work is not offered a retry.
+    ui->ShowConnection(problem, link.state == LinkStatus::State::Waiting);
     if (!in_match) {
         ui->ShowOpponent("", "");
         return;
