@@ -209,9 +209,11 @@ TEST_F(OnlineLink, WithoutAServerEveryWaitSaysSoOffersARetryAndCancelsToTheMenu)
     S().Tap("Alias/Card/Field");
     S().Driver().Type("Ana");
     S().Tap("Alias/Card/OK");
-    ASSERT_TRUE(StepUntil([&] { return Says(kAliasStatus, "Cannot reach the server."); }))
-        << Text(kAliasStatus);
-    EXPECT_TRUE(S().Shown("Alias/Card/Retry"));
+    // Waiting for the next attempt: the panel says when it comes, and offers it now.
+    ASSERT_TRUE(StepUntil([&] {
+        return Says(kAliasStatus, "Cannot reach the server. Retrying in ");
+    })) << Text(kAliasStatus);
+    ASSERT_TRUE(S().Shown("Alias/Card/Retry"));
     S().Tap("Alias/Card/Retry");  // nobody there still: the panel keeps saying so
     ASSERT_TRUE(StepUntil([&] {
         return Says(kAliasStatus, "Cannot reach the server. Retrying in");
@@ -223,9 +225,9 @@ TEST_F(OnlineLink, WithoutAServerEveryWaitSaysSoOffersARetryAndCancelsToTheMenu)
     S().Tap("Menu/Content/Column/Online/Play Online");
     EXPECT_EQ(Gm().state, State::Queue);
     ASSERT_TRUE(S().Shown("Loading"));
-    EXPECT_TRUE(StartsWith(Text("Loading/Card/Text"), "Cannot reach the server. Retrying in "))
+    EXPECT_TRUE(StartsWith(Text("Loading/Card/Text"), "Cannot reach the server."))
         << "at once, not \"Searching ...\": " << Text("Loading/Card/Text");
-    EXPECT_TRUE(S().Shown("Loading/Card/Retry"));
+    EXPECT_TRUE(StepUntil([&] { return S().Shown("Loading/Card/Retry"); }));
     S().Tap("Loading/Card/Cancel");
     EXPECT_EQ(Gm().state, State::Menu);
     EXPECT_FALSE(S().Shown("Loading"));
@@ -334,7 +336,7 @@ TEST_F(OnlineLinkScripted, ALostConnectionWhileQueuedIsToldAndTheQueueJoinedAgai
 
     server_.Leave();
     ASSERT_TRUE(StepUntil([&] { return Says("Loading/Card/Text", "Cannot reach the server."); }));
-    EXPECT_TRUE(S().Shown("Loading/Card/Retry"));
+    EXPECT_TRUE(StepUntil([&] { return S().Shown("Loading/Card/Retry"); }));
     EXPECT_EQ(Gm().state, State::Queue);
 
     Return();

@@ -226,9 +226,8 @@ TEST_F(OnlineMatch, AClientGoneForGoodLosesAfterTheGracePeriod) {
     EXPECT_EQ(bo.Wait(20s), 0) << bo.Output();
     EXPECT_EQ(Said(bo, "recv matchend, value: "), std::vector<std::string>{"win"});
     EXPECT_EQ(Said(bo, "result "), std::vector<std::string>{"Victory!"});
-    const std::vector<std::string> notes = Said(bo, "note ");
-    ASSERT_FALSE(notes.empty()) << bo.Output();
-    EXPECT_EQ(notes.front(), "Opponent disconnected, waiting 1 s");
+    // Told how long the server waits (shown, unless the end came in the same poll).
+    EXPECT_EQ(Said(bo, "recv opponentgone, value: "), std::vector<std::string>{"1"});
     EXPECT_EQ(Said(bo, "the opponent stayed away").size(), 1u) << bo.Output();
     EXPECT_TRUE(ServerSaid("stayed away")) << ServerLog();
 }
