@@ -193,8 +193,10 @@ void GameManager::OnApplicationQuit() {
 
 void GameManager::TryAlias(const std::string& new_alias) {
     alias = new_alias;
-    if (network)
+    if (network) {
+        alias_pending_ = true;  // offered again on a new connection until answered
         network->Register(new_alias);
+    }
 }
 
 void GameManager::ToMenu() {
@@ -223,8 +225,9 @@ void GameManager::ToGame(BoardPtr level, float ai_difficulty, int team) {
     }
     ++match_serial_;
     match_decided_ = false;
-    opponent_gone_ = false;
     win_reason = WinReason::Unspecified;
+    opponent = {};
+    opponent_stayed_away = false;
     // Nothing moves before the first turn begins (the dice may still be rolling).
     game_active = false;
     board->board = std::move(level);
@@ -347,7 +350,9 @@ bool GameManager::AllowInteraction() const {
         return false;
     switch (mode) {
         case GameMode::Online:
-            return current_team == player_team;
+            // A move made with no connection, or before the server's board is back, would
+            // leave the two boards apart.
+            return current_team == player_team && link_.up && !link_.awaiting_sync;
         case GameMode::AI:
             return current_team != ai_team;
         case GameMode::Local:

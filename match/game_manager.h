@@ -93,9 +93,22 @@ class GameManager : public engine::Singleton<GameManager> {
     void EnterQueue();
     void LeaveQueue();
     void HandleResponse(const Message& msg);
-    // Whether the opponent of the running online match is away (false: back again). A win the
-    // server sends while away is told as the opponent gone, otherwise as a resignation.
-    void NoteOpponentGone(bool gone = true) { opponent_gone_ = gone; }
+    // The retry controls: the next connection attempt now.
+    void RetryConnection();
+    // The alias panel closed without waiting for an answer: the alias is not offered again.
+    void CancelAlias();
+
+    // The opponent of the current online match, as far as the server tells.
+    struct Opponent {
+        bool told = false;
+        std::string alias;   // empty: none registered
+        bool away = false;   // the server holds the match while the opponent is gone
+        double back_by = 0;  // game time when the server stops waiting
+    };
+    Opponent opponent;
+    // The last online match was won because the opponent stayed away past the server's grace
+    // period (its "matchend" came while the opponent was away). Cleared when a match starts.
+    bool opponent_stayed_away = false;
 
     // The replay of a computer's or a remote player's move.
     engine::Routine MovePiece(Tafl::Move move);
@@ -122,7 +135,12 @@ class GameManager : public engine::Singleton<GameManager> {
     void RunAI();
     void StartOnline();
     void PollMessages();
+    void HandleQueued();
     void Sync(const SyncInfo& info);
+    void WatchLink();
+    void Rejoin();
+    void MatchGone();
+    void ShowOnlineStatus();
     bool CheckId();
     void CreateId();
     void FirstTimeSetup();
@@ -132,9 +150,21 @@ class GameManager : public engine::Singleton<GameManager> {
 
     int match_serial_ = 0;
     bool match_decided_ = false;
-    bool opponent_gone_ = false;
     // One search per computer turn: a second completion for the same turn is ignored.
     bool awaiting_search_ = false;
+
+    // What the online session has seen of its connection.
+    struct LinkWatch {
+        uint64_t connections = 0;
+        bool seen_down = false;  // since the last new connection
+        bool up = true;
+        bool awaiting_sync = false;  // back in a match: the server's board is on its way
+        double awaiting_since = 0;
+        double ignore_sync_until = 0;  // after a resignation sent late
+    };
+    LinkWatch link_;
+    // An alias offered that the server has not answered yet.
+    bool alias_pending_ = false;
 };
 
 // "Online", "Local", "AI".

@@ -1,24 +1,46 @@
 // The match controller's side of the matchmaking conversation: the queue, the poll of received
 // messages, and what each server message does. Everything here runs on the main thread.
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "boards/serialize.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "match/game_manager.h"
 #include "net/move_json.h"
 #include "net/network_manager.h"
 #include "net/sync_info.h"
 #include "presentation/visuals_manager.h"
+#include "ui/online_texts.h"
 #include "ui/ui_manager.h"
 
 using namespace Tafl;
 using engine::Log;
 
 namespace {
+
+// How long a match waits, once the connection is back, for the server's board before it counts
+// the match as gone (the server sends it at once when it still holds the match).
+constexpr double kResyncWait = 10.0;
+
+double Now() {
+    return engine::Time::Seconds();
+}
+
+// Whole seconds as "opponentgone" gives them: decimal digits only.
+int ParseSeconds(const std::string& text) {
+    int seconds = -1;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, seconds);
+    if (error != std::errc() || rest != end || seconds < 0)
+        throw std::invalid_argument("not a number of seconds: \"" + text + "\"");
+    return seconds;
+}
 
 // A team as the server names it: exactly "0" or "1".
 int ParseTeam(const std::string& text) {
@@ -52,6 +74,7 @@ void GameManager::EnterQueue() {
     state = PlayerState::Queue;
     if (ui)
         ui->Loading("Searching ...");
+    ShowOnlineStatus();
 }
 
 void GameManager::LeaveQueue() {
@@ -66,10 +89,27 @@ void GameManager::LeaveQueue() {
         ui->LoadingFinished(true);
 }
 
+void GameManager::RetryConnection() {
+    if (network)
+        network->RetryNow();
+}
+
+void GameManager::CancelAlias() {
+    alias_pending_ = false;
+}
+
+void GameManager::PollMessages() {
+    if (!network)
+        return;
+    WatchLink();
+    HandleQueued();
+    ShowOnlineStatus();
+}
+
 // A message that cannot be handled ends this poll; it gets no reply, and the ones behind it
 // wait for the next poll.
-void GameManager::PollMessages() {
-    if (!network || !network->MessageReady())
+void GameManager::HandleQueued() {
+    if (!network->MessageReady())
         return;
     while (std::optional<Message> msg = network->Next()) {
         try {
@@ -92,6 +132,7 @@ void GameManager::HandleResponse(const Message& msg) {
         Sync(SyncInfoFromJson(msg.value));
         confirm();
     } else if (action == "register") {
+        alias_pending_ = false;
         alias_registered = msg.value == "confirm";
         if (ui)
             ui->AliasUpdate(alias, alias_registered);
@@ -113,8 +154,14 @@ void GameManager::HandleResponse(const Message& msg) {
         confirm();
     } else if (action == "matchend") {
         Log::Write("Match finished! " + msg.value);
-        const bool undecided = mode == GameMode::Online && state == PlayerState::Game &&
-                               !match_decided_ && (player_team == 0 || player_team == 1);
+        link_.awaiting_sync = false;
+        link_.ignore_sync_until = 0;
+        if (mode != GameMode::Online) {
+            confirm();  // the match on now is not the server's
+            return;
+        }
+        const bool undecided =
+            state == PlayerState::Game && !match_decided_ && (player_team == 0 || player_team == 1);
         const bool named = msg.value == "win" || msg.value == "defeat";
         if (undecided && named) {
             // The server ended the match before this board did (the opponent resigned or
@@ -123,9 +170,10 @@ void GameManager::HandleResponse(const Message& msg) {
             game_active = false;
             const bool won = msg.value == "win";
             winning_team = won ? player_team : 1 - player_team;
-            win_reason = !won             ? WinReason::ServerDecided
-                         : opponent_gone_ ? WinReason::OpponentGone
-                                          : WinReason::Resignation;
+            opponent_stayed_away = won && opponent.away;
+            win_reason = !won                   ? WinReason::ServerDecided
+                         : opponent_stayed_away ? WinReason::OpponentGone
+                                                : WinReason::Resignation;
             if (ui)
                 ui->ShowFinish(winning_team, win_reason);
         } else if (undecided) {
@@ -142,6 +190,15 @@ void GameManager::HandleResponse(const Message& msg) {
         player_team = ParseTeam(msg.value);
     } else if (action == "map") {
         ToGame(Serialize::JsonToBoard(msg.value), 1.0f, -1);
+    } else if (action == "opponent") {
+        opponent.told = true;
+        opponent.alias = msg.value;
+    } else if (action == "opponentgone") {
+        const int seconds = ParseSeconds(msg.value);
+        opponent.away = true;
+        opponent.back_by = Now() + seconds;
+    } else if (action == "opponentback") {
+        opponent.away = false;
     }
 }
 
@@ -159,6 +216,11 @@ void GameManager::CloseOnlineMatch() {
 
 void GameManager::Sync(const SyncInfo& info) {
     Log::Write("Syncing " + info.state);
+    if (info.state == "Game" && Now() < link_.ignore_sync_until) {
+        Log::Write("Not restoring a match this client has resigned");
+        return;
+    }
+    const bool restore = std::exchange(link_.awaiting_sync, false);
     mode = GameMode::Online;
     if (info.state == "Menu") {
         if (state != PlayerState::Menu) {
@@ -178,7 +240,7 @@ void GameManager::Sync(const SyncInfo& info) {
             EnterQueue();
         }
     } else if (info.state == "Game") {
-        if (state == PlayerState::Game)
+        if (state == PlayerState::Game && !restore)
             return;
         // Checked before anything changes: a bad record starts nothing.
         if ((info.team != 0 && info.team != 1) ||
@@ -187,6 +249,10 @@ void GameManager::Sync(const SyncInfo& info) {
                                         ", current_team " + std::to_string(info.current_team));
         }
         BoardPtr level = Serialize::JsonToBoard(info.board);
+        // Back after a lost connection: moves may have been lost meanwhile, so the board is
+        // laid again from the server's.
+        if (state == PlayerState::Game)
+            ToMenu();
         // A player who restarted during a match goes on with its side and the side on turn.
         player_team = info.team;
         ToGame(std::move(level), 1.0f, -1);
@@ -197,4 +263,71 @@ void GameManager::Sync(const SyncInfo& info) {
                 visuals->HighlightTeam(current_team);
         }
     }
+}
+
+// A new connection after a failed or lost one: the server may have missed what was sent
+// meanwhile, or lost the player's place.
+void GameManager::WatchLink() {
+    const LinkStatus link = network->Link();
+    link_.up = link.Up();
+    if (link.Down())
+        link_.seen_down = true;
+    if (link.connections > link_.connections) {
+        const bool again = link_.connections > 0 || link_.seen_down;
+        link_.connections = link.connections;
+        link_.seen_down = false;
+        if (again)
+            Rejoin();
+    }
+    if (link_.awaiting_sync && link_.up && Now() - link_.awaiting_since > kResyncWait)
+        MatchGone();
+}
+
+void GameManager::Rejoin() {
+    Log::Write("Connected to the server again");
+    if (alias_pending_)
+        network->Register(alias);
+    if (network->TakeUnsentDefeat()) {
+        // The server still has the match this client gave up: it hears so now, and the
+        // match it sends back first is not restored.
+        network->Finished(false);
+        link_.ignore_sync_until = Now() + kResyncWait;
+    }
+    if (state == PlayerState::Queue) {
+        network->EnterQueue();
+    } else if (state == PlayerState::Game && mode == GameMode::Online && game_active) {
+        link_.awaiting_sync = true;
+        link_.awaiting_since = Now();
+    }
+}
+
+void GameManager::MatchGone() {
+    Log::Write("The server no longer holds this match");
+    link_.awaiting_sync = false;
+    game_active = false;
+    ToMenu();
+    if (ui) {
+        ScreensToMenu(*ui);
+        ui->PopupMessage("The match ended while you were away.");
+    }
+}
+
+void GameManager::ShowOnlineStatus() {
+    if (!ui || !network)
+        return;
+    const LinkStatus link = network->Link();
+    const bool in_match = state == PlayerState::Game && mode == GameMode::Online;
+    const std::string problem = LinkProblem(link, in_match);
+    // An address that can never work is not offered a retry.
+    ui->ShowConnection(problem, link.state == LinkStatus::State::Waiting);
+    if (!in_match) {
+        ui->ShowOpponent("", "");
+        return;
+    }
+    std::string note = problem;
+    if (note.empty() && link_.awaiting_sync)
+        note = "Connection lost. Reconnecting ...";
+    if (note.empty() && opponent.away)
+        note = OpponentAway(static_cast<int>(std::ceil(opponent.back_by - Now())));
+    ui->ShowOpponent(opponent.told ? OpponentName(opponent.alias) : "", note);
 }

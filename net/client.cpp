@@ -17,14 +17,22 @@ void ConsoleError(const std::string& line) {
     std::cerr << line << '\n' << std::flush;
 }
 
+std::string Seconds(std::chrono::milliseconds delay) {
+    const long long ms = delay.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 }  // namespace
 
-Client::Client(std::string address, uint16_t port, LogFn log)
+Client::Client(std::string address, uint16_t port, LogFn log, RetryPolicy retry)
     : address_(std::move(address)),
       port_(port),
       log_(log ? std::move(log) : LogFn(Console)),
+      retry_(retry),
       work_(asio::make_work_guard(io_)),
       socket(io_),
+      connect_timer_(io_),
+      retry_timer_(io_),
       thread_([this] { io_.run(); }) {}
 
 Client::~Client() {
@@ -43,9 +51,33 @@ void Client::Connect() {
         log_("remoteEP " + address.to_string() + ":" + std::to_string(port_));
         asio::post(io_, [this, endpoint] { StartConnect(endpoint); });
     } catch (const std::exception& e) {
+        // No attempt can ever work: nothing is retried.
         log_(std::string("Connect failed: ") + e.what());
-        asio::post(io_, [this] { LinkDown(); });
+        asio::post(io_, [this] {
+            link_.state = State::Stopped;
+            Publish();
+        });
     }
+}
+
+void Client::Greet(const Message& message) {
+    if (closed_) {
+        return;
+    }
+    log_("sent > " + message.ToString());
+    Frame frame;
+    try {
+        frame = encoder.Encode(message);
+    } catch (const std::exception& e) {
+        ConsoleError(std::string("Cannot frame the greeting, dropped: ") + e.what());
+        return;
+    }
+    asio::post(io_, [this, frame = std::move(frame)] {
+        greeting_ = frame;
+        if (link_.state == State::Connected) {
+            Enqueue(frame);
+        }
+    });
 }
 
 void Client::Send(const Message& message) {
@@ -54,7 +86,7 @@ void Client::Send(const Message& message) {
         return;
     }
     log_("sent > " + message.ToString());
-    std::vector<uint8_t> frame;
+    Frame frame;
     try {
         frame = encoder.Encode(message);
     } catch (const std::exception& e) {
@@ -79,6 +111,23 @@ std::optional<Message> Client::Next() {
     return message;
 }
 
+LinkStatus Client::Status() {
+    std::lock_guard guard(lock_);
+    return status_;
+}
+
+void Client::RetryNow() {
+    if (closed_) {
+        return;
+    }
+    asio::post(io_, [this] {
+        if (link_.state == State::Waiting) {
+            retry_timer_.cancel();
+            Attempt();
+        }
+    });
+}
+
 void Client::Close() {
     if (closed_) {
         return;
@@ -86,35 +135,72 @@ void Client::Close() {
     closed_ = true;
     log_("Closing..");
     asio::post(io_, [this] {
+        closing_ = true;
+        ++attempt_;  // whatever is still pending belongs to no attempt now
+        connect_timer_.cancel();
+        retry_timer_.cancel();
         asio::error_code ignored;
         socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         socket.close(ignored);
+        outbox_.clear();
+        link_.state = State::Stopped;
+        Publish();
     });
-    // With the socket closed every pending completion finishes aborted and run() returns.
+    // With the socket closed and the timers cancelled every pending completion finishes
+    // aborted and run() returns.
     work_.reset();
     thread_.join();
 }
 
 void Client::StartConnect(asio::ip::tcp::endpoint endpoint) {
-    if (link_ != Link::Idle) {
+    if (link_.state != State::Idle) {
         ConsoleError("Connect called twice; ignored");
         return;
     }
-    asio::error_code error;
-    socket.open(endpoint.protocol(), error);
-    if (error) {
-        ConsoleError("Cannot make socket: " + error.message());
-        LinkDown();
+    endpoint_ = endpoint;
+    Attempt();
+}
+
+void Client::Attempt() {
+    if (closing_) {
         return;
     }
-    link_ = Link::Connecting;
-    socket.async_connect(endpoint, [this](const asio::error_code& e) { ConnectCallback(e); });
+    const uint64_t attempt = ++attempt_;
+    asio::error_code error;
+    socket.close(error);  // what the last attempt left behind
+    decoder = MessageDecoder();
+    writing_ = false;
+    timed_out_ = false;
+    socket.open(endpoint_.protocol(), error);
+    if (error) {
+        Failed("Cannot make socket: " + error.message());
+        return;
+    }
+    link_.state = State::Connecting;
+    Publish();
+    socket.async_connect(endpoint_, [this, attempt](const asio::error_code& e) {
+        if (attempt == attempt_) {
+            ConnectCallback(e);
+        }
+    });
+    connect_timer_.expires_after(retry_.connect_timeout);
+    connect_timer_.async_wait([this, attempt](const asio::error_code& e) {
+        if (!e && attempt == attempt_ && link_.state == State::Connecting) {
+            timed_out_ = true;
+            asio::error_code ignored;
+            socket.close(ignored);  // the connect completes, aborted
+        }
+    });
 }
 
 void Client::ConnectCallback(const asio::error_code& error) {
+    connect_timer_.cancel();
+    if (timed_out_) {
+        Failed("Connect failed: no answer within " + Seconds(retry_.connect_timeout));
+        return;
+    }
     if (error) {
-        ConsoleError("Connect failed: " + error.message());
-        LinkDown();
+        Failed("Connect failed: " + error.message());
         return;
     }
     asio::error_code ignored;
@@ -122,7 +208,13 @@ void Client::ConnectCallback(const asio::error_code& error) {
     const auto remote = socket.remote_endpoint(ignored);
     Console("Socket connected to " + remote.address().to_string() + ":" +
             std::to_string(remote.port()));
-    link_ = Link::Connected;
+    link_.state = State::Connected;
+    link_.failures = 0;
+    ++link_.connections;
+    Publish();
+    if (greeting_) {
+        outbox_.push_front(*greeting_);
+    }
     Receive();
     StartWrite();
 }
@@ -132,26 +224,29 @@ void Client::Receive() {
         info_ = std::make_unique<ClientInfo>();
         info_->workSocket = &socket;
     }
+    const uint64_t attempt = attempt_;
     info_->workSocket->async_read_some(
-        asio::buffer(info_->buffer),
-        [this](const asio::error_code& e, size_t n) { ReceiveCallback(e, n); });
+        asio::buffer(info_->buffer), [this, attempt](const asio::error_code& e, size_t n) {
+            if (attempt == attempt_ && link_.state == State::Connected) {
+                ReceiveCallback(e, n);
+            }
+        });
 }
 
 void Client::ReceiveCallback(const asio::error_code& error, size_t received) {
     if (error == asio::error::eof || (!error && received == 0)) {
-        return;  // the server closed its side: receiving just stops
+        LinkLost("The server closed the connection");
+        return;
     }
     if (error) {
-        if (error != asio::error::operation_aborted) {
-            ConsoleError("Receive failed: " + error.message());
-        }
+        LinkLost("Receive failed: " + error.message());
         return;
     }
     std::vector<Message> decoded;
     try {
         decoded = decoder.Decode(std::span<const uint8_t>(info_->buffer.data(), received));
     } catch (const std::exception& e) {
-        ConsoleError(std::string("Bad frame from server, receiving stopped: ") + e.what());
+        LinkLost(std::string("Bad frame from server: ") + e.what());
         return;
     }
     if (!decoded.empty()) {
@@ -163,17 +258,18 @@ void Client::ReceiveCallback(const asio::error_code& error, size_t received) {
     Receive();
 }
 
-void Client::Enqueue(std::vector<uint8_t> frame) {
-    switch (link_) {
-        case Link::Connecting:
+void Client::Enqueue(Frame frame) {
+    switch (link_.state) {
+        case State::Connecting:
             outbox_.push_back(std::move(frame));
             break;
-        case Link::Connected:
+        case State::Connected:
             outbox_.push_back(std::move(frame));
             StartWrite();
             break;
-        case Link::Idle:
-        case Link::Down:
+        case State::Idle:
+        case State::Waiting:
+        case State::Stopped:
             ConsoleError("Not connected; message of " + std::to_string(frame.size()) +
                          " bytes dropped");
             break;
@@ -181,33 +277,70 @@ void Client::Enqueue(std::vector<uint8_t> frame) {
 }
 
 void Client::StartWrite() {
-    if (writing_ || outbox_.empty() || link_ != Link::Connected) {
+    if (writing_ || outbox_.empty() || link_.state != State::Connected) {
         return;
     }
     writing_ = true;
-    asio::async_write(socket, asio::buffer(outbox_.front()),
-                      [this](const asio::error_code& e, size_t n) { SendCallback(e, n); });
+    // The frame lives as long as its write, even when the connection fails under it.
+    auto frame = std::make_shared<Frame>(std::move(outbox_.front()));
+    outbox_.pop_front();
+    const uint64_t attempt = attempt_;
+    asio::async_write(socket, asio::buffer(*frame),
+                      [this, attempt, frame](const asio::error_code& e, size_t n) {
+                          if (attempt == attempt_ && link_.state == State::Connected) {
+                              SendCallback(e, n);
+                          }
+                      });
 }
 
 void Client::SendCallback(const asio::error_code& error, size_t sent) {
     writing_ = false;
     if (error) {
-        if (error != asio::error::operation_aborted) {
-            ConsoleError("Send failed: " + error.message());
-        }
-        LinkDown();
+        LinkLost("Send failed: " + error.message());
         return;
     }
     Console("Sent " + std::to_string(sent) + " bytes to server.");
-    outbox_.pop_front();
     StartWrite();
 }
 
-void Client::LinkDown() {
-    link_ = Link::Down;
-    for (const std::vector<uint8_t>& frame : outbox_) {
+void Client::LinkLost(const std::string& why) {
+    link_.failures = 0;
+    Failed(why);
+}
+
+// One more failure in a row: the socket is closed and the next attempt waits its turn.
+void Client::Failed(const std::string& why) {
+    connect_timer_.cancel();
+    asio::error_code ignored;
+    socket.close(ignored);
+    DropOutbox();
+    if (closing_) {
+        return;
+    }
+    ++link_.failures;
+    const std::chrono::milliseconds delay = retry_.Delay(link_.failures);
+    ConsoleError(why + "; trying again in " + Seconds(delay));
+    link_.state = State::Waiting;
+    link_.next_attempt = LinkStatus::Clock::now() + delay;
+    Publish();
+    const uint64_t attempt = attempt_;
+    retry_timer_.expires_after(delay);
+    retry_timer_.async_wait([this, attempt](const asio::error_code& e) {
+        if (!e && attempt == attempt_ && link_.state == State::Waiting) {
+            Attempt();
+        }
+    });
+}
+
+void Client::DropOutbox() {
+    for (const Frame& frame : outbox_) {
         ConsoleError("Not connected; message of " + std::to_string(frame.size()) +
                      " bytes dropped");
     }
     outbox_.clear();
+}
+
+void Client::Publish() {
+    std::lock_guard guard(lock_);
+    status_ = link_;
 }

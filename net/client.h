@@ -14,41 +14,50 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 
+#include "net/link_status.h"
 #include "net/message.h"
 #include "net/message_decoder.h"
 #include "net/message_encoder.h"
 
 // The game's one TCP connection to the matchmaking server.
 //
-// Threads: Connect, Send, MessageReady, Next and Close are called from the main thread; the
-// socket's completions run on the client's own I/O thread. The only data they share is the
-// queue of received messages, under one lock held only for the list operation. The main thread
-// drains it at its own pace:
+// Threads: Connect, Greet, Send, MessageReady, Next, Status, RetryNow and Close are called from
+// the main thread; the socket's completions and timers run on the client's own I/O thread. The
+// data they share (the queue of received messages and the link status) is under one lock held
+// only for the copy or the list operation. The main thread drains the queue at its own pace:
 //
 //     while (std::optional<Message> msg = client.Next()) HandleResponse(*msg);
 //
-// Sends are framed before Send returns and go out whole, in call order; a send made while the
-// connect is still under way waits for it. A failure (refused, lost, a bad frame) is written to
-// the console and the affected messages are dropped; the caller is never disturbed. There is no
-// reconnect: a stopped connection simply delivers nothing more. Close joins the I/O thread.
+// Sends are framed before Send returns and go out whole, in call order; a send made while an
+// attempt is under way waits for it. A connection that is refused, times out or is lost is tried
+// again and again with growing pauses (RetryPolicy); every new connection opens with the
+// greeting. What was waiting to go out when a connection failed, and whatever is sent while
+// there is none, is dropped with a console line; the caller is never disturbed and learns of
+// the link from Status(). Close joins the I/O thread.
 class Client {
   public:
     static constexpr uint16_t kDefaultPort = 8080;
     using LogFn = std::function<void(const std::string&)>;
 
     // `log` receives the main-thread lines ("Connecting..", "sent > ..."); stdout by default.
-    explicit Client(std::string address = "127.0.0.1", uint16_t port = kDefaultPort,
-                    LogFn log = {});
+    explicit Client(std::string address = "127.0.0.1", uint16_t port = kDefaultPort, LogFn log = {},
+                    RetryPolicy retry = {});
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
     void Connect();
+    // The first frame of every connection from now on; on a live connection it goes out at once.
+    void Greet(const Message& message);
     void Send(const Message& message);
     bool MessageReady();
     // The oldest received message, or none when the queue is empty.
     std::optional<Message> Next();
+    LinkStatus Status();
+    // While waiting for the next attempt: make it now. Otherwise nothing.
+    void RetryNow();
     // Shuts the connection down and joins the I/O thread. Idempotent; the destructor calls it.
     void Close();
 
@@ -59,34 +68,50 @@ class Client {
         static constexpr int BufferSize = 1024;
         std::array<uint8_t, BufferSize> buffer{};
     };
-    enum class Link { Idle, Connecting, Connected, Down };
+    using Frame = std::vector<uint8_t>;
+    using State = LinkStatus::State;
 
     // I/O thread.
     void StartConnect(asio::ip::tcp::endpoint endpoint);
+    void Attempt();
     void ConnectCallback(const asio::error_code& error);
     void Receive();
     void ReceiveCallback(const asio::error_code& error, size_t received);
-    void Enqueue(std::vector<uint8_t> frame);
+    void Enqueue(Frame frame);
     void StartWrite();
     void SendCallback(const asio::error_code& error, size_t sent);
-    void LinkDown();
+    void LinkLost(const std::string& why);
+    void Failed(const std::string& why);
+    void DropOutbox();
+    void Publish();
 
     std::string address_;
     uint16_t port_;
     LogFn log_;
+    RetryPolicy retry_;
     MessageEncoder encoder;
-    MessageDecoder decoder;  // I/O thread only
 
     std::mutex lock_;
     std::deque<Message> messages;  // guarded by lock_
+    LinkStatus status_;            // guarded by lock_
 
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     asio::ip::tcp::socket socket;
-    std::unique_ptr<ClientInfo> info_;         // I/O thread only
-    Link link_ = Link::Idle;                   // I/O thread only
-    std::deque<std::vector<uint8_t>> outbox_;  // I/O thread only; front is being written
-    bool writing_ = false;                     // I/O thread only
-    bool closed_ = false;                      // main thread only
+    // I/O thread only, from here on.
+    asio::steady_timer connect_timer_;
+    asio::steady_timer retry_timer_;
+    MessageDecoder decoder;  // a fresh one for every connection
+    std::unique_ptr<ClientInfo> info_;
+    asio::ip::tcp::endpoint endpoint_;
+    LinkStatus link_;       // copied to status_ by Publish
+    uint64_t attempt_ = 0;  // completions of an earlier attempt find it changed and stop
+    bool timed_out_ = false;
+    bool closing_ = false;
+    std::optional<Frame> greeting_;
+    std::deque<Frame> outbox_;
+    bool writing_ = false;
+    // Main thread only.
+    bool closed_ = false;
     std::thread thread_;
 };

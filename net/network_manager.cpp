@@ -2,33 +2,36 @@
 
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "net/move_json.h"
 
 NetworkManager::NetworkManager(std::string uuid)
     : NetworkManager(std::move(uuid), "127.0.0.1", Client::kDefaultPort) {}
 
-NetworkManager::NetworkManager(std::string uuid, std::string address, uint16_t port, LogFn log)
+NetworkManager::NetworkManager(std::string uuid, std::string address, uint16_t port, LogFn log,
+                               RetryPolicy retry)
     : log_(log ? std::move(log)
                : LogFn([](const std::string& line) { std::cout << line << '\n'
                                                                << std::flush; })) {
     // A session that cannot reach the server stays in place: every send is then dropped
-    // quietly and the player waits offline in effect.
+    // quietly while the client keeps trying.
     try {
-        client = std::make_unique<Client>(std::move(address), port, log_);
-        client->Connect();
-        // The first frame on the connection; the client holds it until the connect is done.
+        client = std::make_unique<Client>(std::move(address), port, log_, retry);
+        // The greeting is in place before the first connection can open.
         Connect(uuid);
+        client->Connect();
     } catch (const std::exception& e) {
         log_("Could not connect to server");
         log_(e.what());
     }
 }
 
+// The server knows the player by this first frame, on a new connection as on the first.
 void NetworkManager::Connect(const std::string& uuid) {
     msg_connect.value = uuid;
     if (client)
-        client->Send(msg_connect);
+        client->Greet(msg_connect);
 }
 
 void NetworkManager::Register(const std::string& alias) {
@@ -65,8 +68,13 @@ void NetworkManager::MakeMove(const Tafl::Move& move) {
 
 void NetworkManager::Finished(bool win) {
     msg_matchend.value = win ? "win" : "defeat";
+    unsent_defeat_ = !win && !Link().Up();
     if (client)
         client->Send(msg_matchend);
+}
+
+bool NetworkManager::TakeUnsentDefeat() {
+    return std::exchange(unsent_defeat_, false);
 }
 
 bool NetworkManager::MessageReady() {
@@ -75,6 +83,20 @@ bool NetworkManager::MessageReady() {
 
 std::optional<Message> NetworkManager::Next() {
     return client ? client->Next() : std::nullopt;
+}
+
+LinkStatus NetworkManager::Link() {
+    if (!client) {
+        LinkStatus none;
+        none.state = LinkStatus::State::Stopped;
+        return none;
+    }
+    return client->Status();
+}
+
+void NetworkManager::RetryNow() {
+    if (client)
+        client->RetryNow();
 }
 
 void NetworkManager::Close() {

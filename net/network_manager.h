@@ -17,7 +17,8 @@
 // The message objects are reused for every sending; each value is set just before its send,
 // and the connection frames a message before Send returns, so a later value never reaches a
 // message already sent. A failed connection never disturbs the caller: the sends are dropped
-// with a console line each (see Client).
+// with a console line each, and the connection is tried again by itself (see Client); every new
+// connection opens with "connect" and the identity. Link() tells how it stands.
 class NetworkManager {
   public:
     using LogFn = Client::LogFn;
@@ -26,7 +27,8 @@ class NetworkManager {
     explicit NetworkManager(std::string uuid);
     // The same, to the server at `address` (dotted IPv4) and `port`; `log` receives the
     // session's and the connection's main-thread lines (stdout when empty).
-    NetworkManager(std::string uuid, std::string address, uint16_t port, LogFn log = {});
+    NetworkManager(std::string uuid, std::string address, uint16_t port, LogFn log = {},
+                   RetryPolicy retry = {});
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 
@@ -40,6 +42,7 @@ class NetworkManager {
     Message msg_matchend{"matchend", "placeholder"};
     std::unique_ptr<Client> client;
 
+    // `uuid` becomes the first frame of every connection.
     void Connect(const std::string& uuid);
     void Register(const std::string& alias);
     void EnterQueue();
@@ -47,13 +50,20 @@ class NetworkManager {
     void Accept();
     void Confirm();
     void MakeMove(const Tafl::Move& move);
-    // "win" when `win`, else "defeat".
+    // "win" when `win`, else "defeat". A defeat reported while there is no connection is kept
+    // for the next one: a resignation must still reach the server.
     void Finished(bool win);
+    // True once after such a defeat; the caller sends it again.
+    bool TakeUnsentDefeat();
 
     bool MessageReady();
     std::optional<Message> Next();
+    // How the connection stands; Stopped when there is no client at all.
+    LinkStatus Link();
+    void RetryNow();
     void Close();
 
   private:
     LogFn log_;
+    bool unsent_defeat_ = false;
 };

@@ -51,6 +51,7 @@ class Lobby : public SessionHandler {
     void CancelPending(std::shared_ptr<Match> match, std::string leaver, const std::string& reason);
     void HandleAccept(Player& player, const std::string& value);
     void StartMatch(std::shared_ptr<Match> match);
+    void TellOpponent(const Match& match, int team);
     void HandleMove(Player& player, const std::string& value);
     void RefuseMove(const Player& player, const std::string& why);
     void HandleReport(Player& player, const std::string& value);

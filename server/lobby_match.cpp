@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "boards/serialize.h"
 #include "net/decode_error.h"
 #include "net/move_json.h"
@@ -13,6 +15,13 @@ int Other(int team) {
 
 std::string Result(int team, int winner) {
     return team == winner ? "win" : "defeat";
+}
+
+// The whole seconds a grace timer has left, rounded up: the value of "opponentgone".
+std::string SecondsLeft(const asio::steady_timer& timer) {
+    const auto left = timer.expiry() - asio::steady_timer::clock_type::now();
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+    return std::to_string(seconds > 0 ? seconds : 0);
 }
 
 }  // namespace
@@ -93,12 +102,21 @@ void Lobby::StartMatch(std::shared_ptr<Match> match) {
         player.session->Send({"map", map_.compressed});
     }
     SendTo(match->identities[1], {"waitmove", ""});  // the attackers move first
+    for (int team = 0; team < 2; ++team) {
+        TellOpponent(*match, team);
+    }
     Log("match " + std::to_string(match->id) + " began on " + map_.board->name + ": " +
         Who(*Find(match->identities[0])) + " attacks, " + Who(*Find(match->identities[1])) +
         " defends");
     if (match->Decided()) {
         BoardDecided(match);
     }
+}
+
+// Only the alias, never the identity; "" when the opponent has none.
+void Lobby::TellOpponent(const Match& match, int team) {
+    const Player* opponent = Find(match.identities[size_t(Other(team))]);
+    SendTo(match.identities[size_t(team)], {"opponent", opponent ? opponent->alias : ""});
 }
 
 // Step 3. A move counts only when it comes from the side on turn of a running match and the
@@ -207,6 +225,7 @@ void Lobby::PlayerLeft(Player& player) {
             Finish(m);
         }
     });
+    SendTo(match->identities[size_t(Other(team))], {"opponentgone", SecondsLeft(timer)});
 }
 
 void Lobby::PlayerReturned(Player& player) {
@@ -220,6 +239,13 @@ void Lobby::PlayerReturned(Player& player) {
     const SyncInfo info{"Game", player.team, match->referee->CurrentTeam(),
                         Serialize::BoardToJson(*match->referee->Board().board)};
     player.session->Send({"sync", ToJson(info)});
+    TellOpponent(*match, player.team);
+    const int other = Other(player.team);
+    const Player* opponent = Find(match->identities[size_t(other)]);
+    if (opponent != nullptr && !opponent->session) {
+        player.session->Send({"opponentgone", SecondsLeft(match->grace_timers[size_t(other)])});
+    }
+    SendTo(match->identities[size_t(other)], {"opponentback", ""});
 }
 
 // Every end goes through here: both players hear the server's result and return to the menu.

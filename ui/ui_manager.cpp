@@ -138,6 +138,7 @@ void UIManager::InGame() {
 }
 
 void UIManager::Loading(const std::string& text) {
+    loading_message_ = text;
     if (loading_text) {
         loading_text->text = text;
     }
@@ -381,13 +382,7 @@ void UIManager::HideModals() {
 }
 
 void UIManager::PopupSecret() {
-    if (engine::GameObject* text = Child(mod_text, "Text")) {
-        if (auto* label = text->GetComponent<engine::Label>()) {
-            label->text = secret_txt;
-        }
-    }
-    Show(click_capture, true);
-    Show(mod_text, true);
+    PopupMessage(secret_txt);
 }
 
 void UIManager::TryAlias() {
@@ -412,4 +407,55 @@ void UIManager::SetSFXVolume(float percent) {
     if (sm) {
         sm->SetSFXVolume(percent);
     }
+}
+
+void UIManager::ShowConnection(const std::string& problem, bool can_retry) {
+    const bool trouble = !problem.empty();
+    if (alias_status) {
+        alias_status->text = problem;
+    }
+    Show(alias_retry, trouble && can_retry);
+    // The overlay speaks of the connection only while it waits for a match.
+    const bool queued = gm && gm->state == GameManager::PlayerState::Queue;
+    if (loading && loading->ActiveSelf() && queued) {
+        if (loading_text) {
+            loading_text->text = trouble ? problem : loading_message_;
+        }
+        Show(loading_retry, trouble && can_retry);
+    } else {
+        Show(loading_retry, false);
+    }
+}
+
+void UIManager::ShowOpponent(const std::string& name, const std::string& note) {
+    if (opponent_name) {
+        opponent_name->text = name;
+    }
+    if (opponent_note) {
+        opponent_note->text = note;
+    }
+    Show(opponentUI, !name.empty() || !note.empty());
+}
+
+void UIManager::RetryConnection() {
+    if (gm) {
+        gm->RetryConnection();
+    }
+}
+
+void UIManager::CancelAlias() {
+    Show(aliasUI, false);
+    if (gm) {
+        gm->CancelAlias();
+    }
+}
+
+void UIManager::PopupMessage(const std::string& text) {
+    if (engine::GameObject* object = Child(mod_text, "Text")) {
+        if (auto* label = object->GetComponent<engine::Label>()) {
+            label->text = text;
+        }
+    }
+    Show(click_capture, true);
+    Show(mod_text, true);
 }

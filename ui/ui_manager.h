@@ -38,6 +38,10 @@ class UIManager : public engine::Singleton<UIManager> {
     // Under the result: why the match ended.
     engine::Ref<engine::Label> game_reason;
     std::shared_ptr<engine::Sprite> dice_attacker, dice_defender, dice_default;
+    // Online: the retry controls beside the waiting overlay's and the alias panel's cancel, the
+    // alias panel's line about the connection, and the opponent's label on the game screen.
+    engine::Ref<engine::GameObject> loading_retry, alias_retry, opponentUI;
+    engine::Ref<engine::Label> alias_status, opponent_name, opponent_note;
     std::string secret_txt;
     engine::Color gold{0.8490566f, 0.6577172f, 0.1802243f, 1};
     engine::Color red{0.9245283f, 0.386472f, 0.3183517f, 1};
@@ -71,6 +75,18 @@ class UIManager : public engine::Singleton<UIManager> {
     // there was nothing to do (the menu with nothing open).
     bool Escape();
 
+    // Online. `problem` is "" while the server is reached; otherwise it stands on the alias
+    // panel and, while queued, on the waiting overlay, each with its retry control when
+    // `can_retry`.
+    void ShowConnection(const std::string& problem, bool can_retry);
+    // The opponent's label; hidden when both lines are empty.
+    void ShowOpponent(const std::string& name, const std::string& note);
+    // Bound to the retry controls and the alias panel's cancel.
+    void RetryConnection();
+    void CancelAlias();
+    // The text dialog with `text` and its close control.
+    void PopupMessage(const std::string& text);
+
     // Started by SetDiceResult: 1 s later the dice goes and the first turn begins.
     engine::Routine HideDice();
     // Started by ReturnToMenu: the result goes, the menu slides in, 1 s later ToMenu.
@@ -83,6 +99,7 @@ class UIManager : public engine::Singleton<UIManager> {
 
   private:
     static void Show(const engine::Ref<engine::GameObject>& object, bool shown);
+    std::string loading_message_;  // the overlay's text while nothing is wrong
     engine::Image* DiceImage() const;
     engine::Animator* DiceAnimator() const;
 };

@@ -157,6 +157,7 @@ void BuildGameScreen(UiBuild& build) {
     repetition.GetGameObject().SetActive(false);
 
     BuildDice(build, game);
+    BuildOpponentLabel(build, game);
 
     BuildResult(build, game);
 

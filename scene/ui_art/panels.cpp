@@ -72,7 +72,7 @@ void BuildLoadingAndAlias(UiBuild& build) {
         Widgets::Picture(card, "Spinner", Spinner(120), {{0.5f, 0}, {120, 120}, {0, -140}}, false);
     spinner.GetGameObject().AddComponent<LoadingAnimation>().speed = -300;
     Widgets::MakeButton(card, "Cancel", "Cancel", ButtonStyle::Slate,
-                        {{0.5f, 1}, {340, 110}, {0, -50}}, [&ui] {
+                        {{0.5f, 1}, {320, 110}, {180, -50}}, [&ui] {
                             // The overlay waits for a match: cancelling leaves the queue.
                             if (ui.gm && ui.gm->state == GameManager::PlayerState::Queue) {
                                 ui.gm->LeaveQueue();
@@ -80,13 +80,19 @@ void BuildLoadingAndAlias(UiBuild& build) {
                                 ui.LoadingFinished(true);
                             }
                         });
+    // Shown while the server cannot be reached.
+    engine::Button& retry =
+        Widgets::MakeButton(card, "Retry", "Retry", ButtonStyle::Gold,
+                            {{0.5f, 1}, {320, 110}, {-180, -50}}, [&ui] { ui.RetryConnection(); });
+    ui.loading_retry = engine::Ref<engine::GameObject>(retry.GetGameObject());
+    retry.GetGameObject().SetActive(false);
     loading.SetActive(false);
 
     engine::GameObject& alias = Widgets::Group(build.canvas, "Alias");
     ui.aliasUI = engine::Ref<engine::GameObject>(alias);
     Widgets::Blocker(alias, "Block", UiPalette::kDim);
     engine::GameObject& alias_card =
-        Widgets::Card(alias, "Card", {{0.5f, 0.5f}, {860, 520}}).GetGameObject();
+        Widgets::Card(alias, "Card", {{0.5f, 0.5f}, {860, 620}}).GetGameObject();
     Widgets::Text(alias_card, "Title", "Choose your alias", 56, UiPalette::kInk,
                   {{0.5f, 0}, {760, 90}, {0, 50}}, engine::TextAlign::Center, true);
     Widgets::Text(alias_card, "Hint", "Other players see this name online.", 32,
@@ -108,8 +114,19 @@ void BuildLoadingAndAlias(UiBuild& build) {
         typed.color = UiPalette::kInk;
     });
     field.on_submit.AddListener([&ui](const std::string&) { ui.TryAlias(); });
+    // What is wrong with the connection, if anything, with its retry control below.
+    ui.alias_status = engine::Ref<engine::Label>(
+        Widgets::Text(alias_card, "Status", "", 32, UiPalette::kRed,
+                      {{0.5f, 0}, {760, 70}, {0, 330}}, engine::TextAlign::Center));
+    Widgets::MakeButton(alias_card, "Cancel", "Cancel", ButtonStyle::Slate,
+                        {{0.5f, 1}, {240, 110}, {-270, -50}}, [&ui] { ui.CancelAlias(); });
+    engine::Button& retry_alias =
+        Widgets::MakeButton(alias_card, "Retry", "Retry", ButtonStyle::Slate,
+                            {{0.5f, 1}, {240, 110}, {0, -50}}, [&ui] { ui.RetryConnection(); });
+    ui.alias_retry = engine::Ref<engine::GameObject>(retry_alias.GetGameObject());
+    retry_alias.GetGameObject().SetActive(false);
     Widgets::MakeButton(alias_card, "OK", "OK", ButtonStyle::Gold,
-                        {{0.5f, 1}, {340, 110}, {0, -50}}, [&ui] { ui.TryAlias(); });
+                        {{0.5f, 1}, {240, 110}, {270, -50}}, [&ui] { ui.TryAlias(); });
     alias.SetActive(false);
 }
 

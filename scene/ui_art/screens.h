@@ -16,8 +16,10 @@ struct UiBuild {
 
 // Each builds one screen or panel under the canvas, in the draw order the canvas keeps
 // (later ones on top), and assigns the matching UIManager fields.
-void BuildMenuScreen(UiBuild& build);       // menuUI
-void BuildGameScreen(UiBuild& build);       // gameUI: dice, banners, result; then resignUI
+void BuildMenuScreen(UiBuild& build);  // menuUI
+void BuildGameScreen(UiBuild& build);  // gameUI: dice, banners, result; then resignUI
+// Under the game screen `game`: opponentUI with its two lines.
+void BuildOpponentLabel(UiBuild& build, engine::GameObject& game);
 void BuildLoadingAndAlias(UiBuild& build);  // loading, aliasUI
 void BuildClickCapture(UiBuild& build);     // click_capture, under the modal panels
 void BuildSetupScreen(UiBuild& build);      // settingsUI with its GameSettings

@@ -157,12 +157,19 @@ void RawPeer::Shutdown() {
     ::shutdown(fd_, SHUT_RDWR);
 }
 
-RawListener::RawListener() {
+RawListener::RawListener(uint16_t port, int backlog) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = Loopback(0);
+    sockaddr_in addr = Loopback(port);
+    const int one = 1;
+    if (fd_ >= 0) {
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    }
     if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(fd_, 16) != 0) {
-        throw std::runtime_error("cannot listen on loopback");
+        ::listen(fd_, backlog) != 0) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        throw std::runtime_error("cannot listen on loopback port " + std::to_string(port));
     }
     socklen_t len = sizeof addr;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);

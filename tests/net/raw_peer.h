@@ -48,7 +48,9 @@ class RawPeer {
 
 class RawListener {
   public:
-    RawListener();  // bound to 127.0.0.1 on a free port
+    // Bound to 127.0.0.1 on `port` (0: a free one); `backlog` 0 takes one connection that is
+    // never accepted and leaves every later connect unanswered.
+    explicit RawListener(uint16_t port = 0, int backlog = 16);
     ~RawListener();
     uint16_t Port() const { return port_; }
     std::optional<RawPeer> Accept(RawPeer::Millis timeout = RawPeer::Millis(3000));

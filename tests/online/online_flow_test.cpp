@@ -97,6 +97,10 @@ class OnlineFlow : public testing::Test {
 
     OnlineScene& S() { return *scene_; }
     GameManager& Gm() { return scene_->Gm(); }
+    std::string Text(const std::string& path) {
+        auto* label = S().Object(path).GetComponent<engine::Label>();
+        return label ? label->text : "(no label)";
+    }
 
     // The server sends `messages` in one write; frames run until the poll has taken them.
     void Deliver(const std::vector<Message>& messages) {
@@ -200,6 +204,17 @@ TEST_F(OnlineFlow, EveryActionGetsItsRepliesInOrder) {
          {{"team", "1x"}, {"team", "2"}},
          {},
          [](OnlineFlow&, GameManager& gm) { EXPECT_EQ(gm.player_team, -1); }},
+        {"the notices about the opponent, unanswered",
+         {{"opponent", "Ana"}, {"opponentgone", "12"}, {"opponentback", ""}},
+         {},
+         [](OnlineFlow&, GameManager& gm) {
+             EXPECT_EQ(gm.opponent.alias, "Ana");
+             EXPECT_FALSE(gm.opponent.away);
+         }},
+        {"an absence that is no number of seconds",
+         {{"opponentgone", "soon"}, {"opponentgone", "-3"}},
+         {},
+         [](OnlineFlow&, GameManager& gm) { EXPECT_FALSE(gm.opponent.away); }},
         {"a malformed move", {{"makemove", R"({"from":{"x":1}})"}}, {}, {}},
         {"a malformed sync", {{"sync", "[1,2]"}}, {}, {}},
     };
@@ -441,7 +456,7 @@ TEST_F(OnlineFlow, AServerEndBeforeTheBoardEndsShowsTheServersResultAndTheMenu) 
         StartMatch(c.player_team);
         ASSERT_TRUE(Gm().game_active);
         if (c.opponent_gone)
-            Gm().NoteOpponentGone();
+            Gm().opponent.away = true;
         Deliver({{"matchend", c.value}});
         EXPECT_EQ(Replies(), (std::vector<Message>{{"confirm", ""}})) << "and no report back";
         EXPECT_FALSE(Gm().game_active);
@@ -471,6 +486,63 @@ TEST_F(OnlineFlow, AServerEndThatNamesNoResultReturnsToTheMenuWithoutOne) {
     EXPECT_FALSE(S().Shown("Game"));
     EXPECT_FALSE(S().Shown("Game/Result"));
     EXPECT_TRUE(S().Shown("Menu"));
+}
+
+TEST_F(OnlineFlow, TheOpponentsAliasAndAbsenceStandAtTheTopOfTheGameScreen) {
+    StartMatch(0);
+    EXPECT_FALSE(S().Shown("Game/Opponent")) << "a server that names nobody: no label";
+    Deliver({{"opponent", "Þórunn"}});
+    ASSERT_TRUE(S().Shown("Game/Opponent"));
+    EXPECT_EQ(Text("Game/Opponent/Name"), "Opponent: Þórunn");
+    EXPECT_EQ(Text("Game/Opponent/Note"), "");
+
+    Deliver({{"opponentgone", "30"}});
+    EXPECT_EQ(Text("Game/Opponent/Note"), "Opponent disconnected, waiting 30 s");
+    S().Driver().RunFor(2.2);
+    EXPECT_EQ(Text("Game/Opponent/Note"), "Opponent disconnected, waiting 28 s");
+    Deliver({{"opponentback", ""}});
+    EXPECT_EQ(Text("Game/Opponent/Note"), "");
+    Deliver({{"opponent", ""}});
+    EXPECT_EQ(Text("Game/Opponent/Name"), "Your opponent has no alias");
+    EXPECT_EQ(Replies(), std::vector<Message>{}) << "notices are not answered";
+    EXPECT_TRUE(Gm().AllowInteraction()) << "nor do they stop the match";
+}
+
+struct AwayCase {
+    const char* name;
+    std::vector<Message> notices;
+    const char* end;
+    bool stayed_away;
+    const char* banner;
+};
+
+TEST_F(OnlineFlow, AWinWhileTheOpponentIsAwayIsKnownAsTheirStayingAway) {
+    const std::vector<AwayCase> cases = {
+        {"gone and back, then a win",
+         {{"opponentgone", "5"}, {"opponentback", ""}},
+         "win",
+         false,
+         "Victory!"},
+        {"a win with nobody gone", {}, "win", false, "Victory!"},
+        {"gone, then a defeat", {{"opponentgone", "5"}}, "defeat", false, "Defeat!"},
+        {"gone, then the server's win", {{"opponentgone", "5"}}, "win", true, "Victory!"},
+    };
+    for (const AwayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        Open(kIdentity);
+        StartMatch(1);
+        if (!c.notices.empty())
+            Deliver(c.notices);
+        Deliver({{"matchend", c.end}});
+        EXPECT_EQ(Gm().opponent_stayed_away, c.stayed_away);
+        EXPECT_EQ(S().Ui().game_result->text, c.banner);
+    }
+    // The next match starts without it.
+    EXPECT_EQ(Replies(), (std::vector<Message>{{"confirm", ""}}));
+    S().Driver().RunFor(5.5);
+    StartMatch(0);
+    EXPECT_FALSE(Gm().opponent_stayed_away);
 }
 
 // ---------------------------------------------------------------------------------------------

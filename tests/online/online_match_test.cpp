@@ -165,6 +165,9 @@ TEST_F(OnlineMatch, TwoClientsRegisterQueueAndPlayAMatchToItsEnd) {
             received.push_back(MoveFromJson(json).ToString());
         EXPECT_EQ(received, Played(*mover)) << other->Output();
     }
+    EXPECT_EQ(Said(ana, "opponent "), std::vector<std::string>{"Opponent: Bo"}) << ana.Output();
+    EXPECT_EQ(Said(bo, "opponent "), std::vector<std::string>{"Opponent: Ana"}) << bo.Output();
+    EXPECT_TRUE(Said(ana, "the opponent stayed away").empty());
     EXPECT_TRUE(ServerSaid("registered alias \"Ana\""));
     EXPECT_TRUE(ServerSaid("registered alias \"Bo\""));
     EXPECT_TRUE(ServerSaid("over after 8 moves: Defender won")) << ServerLog();
@@ -199,6 +202,13 @@ TEST_F(OnlineMatch, AClientThatComesBackGetsSyncAndTheMatchGoesOn) {
         << "the side and the turn of the sync\n"
         << back.Output();
     EXPECT_TRUE(Said(back, "alias offered").empty());
+    // The one who stayed told who the other is, how long the server waits, and that it is back.
+    const std::vector<std::string> notes = Said(attacker, "note ");
+    ASSERT_GE(notes.size(), 2u) << attacker.Output();
+    EXPECT_EQ(notes.front(), "Opponent disconnected, waiting 8 s");
+    EXPECT_EQ(notes.back(), "");
+    EXPECT_EQ(Said(back, "opponent "),
+              std::vector<std::string>{ana_defends ? "Opponent: Bo" : "Opponent: Ana"});
     EXPECT_EQ(Played(leaver).size(), 2u);
     EXPECT_EQ(Played(back), (std::vector<std::string>{"{ from (3, 4), to (6, 4) }",
                                                       "{ from (6, 4), to (6, 6) }"}));
@@ -216,6 +226,9 @@ TEST_F(OnlineMatch, AClientGoneForGoodLosesAfterTheGracePeriod) {
     EXPECT_EQ(bo.Wait(20s), 0) << bo.Output();
     EXPECT_EQ(Said(bo, "recv matchend, value: "), std::vector<std::string>{"win"});
     EXPECT_EQ(Said(bo, "result "), std::vector<std::string>{"Victory!"});
+    // Told how long the server waits (shown, unless the end came in the same poll).
+    EXPECT_EQ(Said(bo, "recv opponentgone, value: "), std::vector<std::string>{"1"});
+    EXPECT_EQ(Said(bo, "the opponent stayed away").size(), 1u) << bo.Output();
     EXPECT_TRUE(ServerSaid("stayed away")) << ServerLog();
 }
 

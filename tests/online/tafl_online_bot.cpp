@@ -111,6 +111,7 @@ int Run(const Options& o) {
     bool alias_offered = false, alias_told = false, queued = false, in_match = false;
     bool result_told = false, menu_pressed = false, illegal_sent = false;
     Clock::time_point result_at;
+    std::string name_seen, note_seen;
     int own_moves = 0, missed = 0;
     while (Clock::now() < deadline) {
         scene.Driver().Step();
@@ -185,10 +186,18 @@ int Run(const Options& o) {
                 std::_Exit(0);
             }
         }
+        if (scene.Shown("Game/Opponent")) {
+            if (scene.Ui().opponent_name->text != name_seen)
+                Say("opponent " + (name_seen = scene.Ui().opponent_name->text));
+            if (scene.Ui().opponent_note->text != note_seen)
+                Say("note " + (note_seen = scene.Ui().opponent_note->text));
+        }
         if (!result_told && scene.Shown("Game/Result")) {
             result_told = true;
             result_at = Clock::now();
             Say("result " + scene.Ui().game_result->text);
+            if (gm.opponent_stayed_away)
+                Say("the opponent stayed away");
         }
         // The result stays until Menu is pressed: once the server has closed the match, or
         // when it stays silent.

@@ -48,9 +48,16 @@ RawPeer ServerTest::Join(const std::string& identity) {
     return peer;
 }
 
-ServerTest::Pair ServerTest::StartMatch(const std::string& id_a, const std::string& id_b) {
+ServerTest::Pair ServerTest::StartMatch(const std::string& id_a, const std::string& id_b,
+                                        const std::string& alias_a, const std::string& alias_b) {
     RawPeer a = Join(id_a);
     RawPeer b = Join(id_b);
+    for (auto [peer, alias] : {std::pair{&a, &alias_a}, std::pair{&b, &alias_b}}) {
+        if (!alias->empty()) {
+            peer->Send({"register", *alias});
+            EXPECT_EQ(peer->ReadUntil("register"), (Message{"register", "confirm"}));
+        }
+    }
     a.Send({"enterqueue", ""});
     b.Send({"enterqueue", ""});
     for (RawPeer* p : {&a, &b}) {
@@ -65,9 +72,19 @@ ServerTest::Pair ServerTest::StartMatch(const std::string& id_a, const std::stri
     EXPECT_TRUE(a.ReadUntil("map"));
     EXPECT_TRUE(b.ReadUntil("map"));
     const bool a_attacks = team_a->value == "0";
-    Pair pair{a_attacks ? std::move(a) : std::move(b), a_attacks ? std::move(b) : std::move(a),
-              a_attacks ? id_a : id_b, a_attacks ? id_b : id_a};
+    Pair pair{a_attacks ? std::move(a) : std::move(b),
+              a_attacks ? std::move(b) : std::move(a),
+              a_attacks ? id_a : id_b,
+              a_attacks ? id_b : id_a,
+              "",
+              ""};
     EXPECT_TRUE(pair.defender.ReadUntil("waitmove"));
+    for (auto [peer, heard] : {std::pair{&pair.attacker, &pair.attacker_heard},
+                               std::pair{&pair.defender, &pair.defender_heard}}) {
+        const auto told = peer->ReadUntil("opponent");
+        EXPECT_TRUE(told);
+        *heard = told ? told->value : "(nothing)";
+    }
     return pair;
 }
 

@@ -29,11 +29,16 @@ class ServerTest : public testing::Test {
         RawPeer defender;
         std::string attacker_id;
         std::string defender_id;
+        // The alias each side was told its opponent has.
+        std::string attacker_heard;
+        std::string defender_heard;
     };
 
   protected:
-    // Two players queued, matched, accepted; teams and map read (the defender's "waitmove" too).
-    Pair StartMatch(const std::string& id_a, const std::string& id_b);
+    // Two players (with these aliases, when not empty) queued, matched, accepted; teams, map
+    // and the opponent notices read (the defender's "waitmove" too).
+    Pair StartMatch(const std::string& id_a, const std::string& id_b,
+                    const std::string& alias_a = "", const std::string& alias_b = "");
 
     bool LogHas(const std::string& fragment, RawPeer::Millis wait = RawPeer::Millis(2000));
     std::vector<std::string> LogLines();

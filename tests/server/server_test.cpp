@@ -8,6 +8,7 @@
 #include "net/message_encoder.h"
 #include "net/move_json.h"
 #include "net/sync_info.h"
+#include "server/identity_tag.h"
 #include "tests/server/server_harness.h"
 
 using namespace std::chrono_literals;
@@ -68,6 +69,9 @@ TEST_F(ServerTest, PairsTwoQueuedPlayersWithTeamsAndTheCatalogueMap) {
     EXPECT_EQ(map_b->value, map_a->value);
     RawPeer& defender = team_a->value == "1" ? a : b;
     EXPECT_EQ(defender.Read(), (Message{"waitmove", ""}));
+    // Last, who the opponent is: neither has an alias.
+    EXPECT_EQ(a.Read(), (Message{"opponent", ""}));
+    EXPECT_EQ(b.Read(), (Message{"opponent", ""}));
 }
 
 TEST_F(ServerTest, LeavingTheQueueOrAPendingMatchRequeuesTheOther) {
@@ -189,12 +193,44 @@ TEST_F(ServerTest, AReturningPlayerGetsSyncAndTheMatchGoesOn) {
     EXPECT_EQ(info.team, 1);
     EXPECT_EQ(info.current_team, 1);
     EXPECT_EQ(info.board, mirror.BoardText());
+    EXPECT_EQ(back.Read(), (Message{"opponent", ""}));
 
     back.Send(MoveMessage(early));
     const auto relayed = p.attacker.ReadUntil("makemove");
     ASSERT_TRUE(relayed);
     EXPECT_EQ(MoveFromJson(relayed->value), early);
     EXPECT_TRUE(back.Quiet(600ms)) << "no grace loss after coming back";
+}
+
+TEST_F(ServerTest, EachSideHearsTheOthersAliasAndWhileTheServerWaitsForAnAbsentOne) {
+    ServerConfig config = FastConfig();
+    config.grace = 5000ms;
+    StartServer(config);
+    Pair p = StartMatch("id-a", "id-b", "Ragnar", "");
+    const bool ragnar_attacks = p.attacker_id == "id-a";
+    EXPECT_EQ(p.attacker_heard, ragnar_attacks ? "" : "Ragnar");
+    EXPECT_EQ(p.defender_heard, ragnar_attacks ? "Ragnar" : "");
+
+    p.attacker.Shutdown();
+    EXPECT_EQ(p.defender.Read(), (Message{"opponentgone", "5"})) << "the whole grace period";
+    p.defender.Shutdown();  // both away now; nobody is there to be told
+    ASSERT_TRUE(LogHas("player " + IdentityTag(p.defender_id) + " left match"));
+
+    // The attacker comes back first: the match, the opponent, and that it is away.
+    RawPeer attacker = Join(p.attacker_id);
+    ASSERT_TRUE(attacker.ReadUntil("sync"));
+    EXPECT_EQ(attacker.Read(), (Message{"opponent", ragnar_attacks ? "" : "Ragnar"}));
+    const auto gone = attacker.Read();
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->action, "opponentgone");
+    EXPECT_TRUE(gone->value == "5" || gone->value == "4") << gone->value;
+    // The defender too: the attacker hears it is back, and nothing else.
+    RawPeer defender = Join(p.defender_id);
+    ASSERT_TRUE(defender.ReadUntil("sync"));
+    EXPECT_EQ(defender.Read(), (Message{"opponent", ragnar_attacks ? "Ragnar" : ""}));
+    EXPECT_TRUE(defender.Quiet()) << "its opponent is there";
+    EXPECT_EQ(attacker.Read(), (Message{"opponentback", ""}));
+    EXPECT_TRUE(attacker.Quiet());
 }
 
 TEST_F(ServerTest, ASecondConnectionOfAnIdentityReplacesTheFirst) {
@@ -211,9 +247,8 @@ TEST_F(ServerTest, APlayerWhoStaysAwayLosesAfterTheGracePeriod) {
     StartServer();
     Pair p = StartMatch("id-a", "id-b");
     p.attacker.Shutdown();
-    const auto end = p.defender.ReadUntil("matchend", 3000ms);
-    ASSERT_TRUE(end);
-    EXPECT_EQ(end->value, "win");
+    EXPECT_EQ(p.defender.Read(), (Message{"opponentgone", "1"})) << "400 ms, rounded up";
+    EXPECT_EQ(p.defender.Read(), (Message{"matchend", "win"}));
     EXPECT_TRUE(LogHas("Attacker stayed away"));
     RawPeer late = Join(p.attacker_id);
     EXPECT_TRUE(late.Quiet()) << "back in the menu: nothing to restore";

@@ -2,6 +2,7 @@
 // written to PNG files for a look (copies in /tmp/shots).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -133,6 +134,47 @@ TEST_P(UiScreenshot, MatchWithTheTurnBannerAndTheResignQuestion) {
     UIManager::instance->game_finished->GetComponent<ResultFold>()->Fold(true);
     Frames(2);
     Save("result_folded");
+}
+
+// Online screens as they stand without a server, and a match with the opponent's label; the
+// scene is offline, so the screens are set as the match controller would set them.
+TEST_P(UiScreenshot, OnlineWaitsWithoutAServerAndTheOpponentsLabel) {
+    UIManager& ui = *UIManager::instance;
+    const std::string problem = "Cannot reach the server. Retrying in 4 s";
+    ui.ShowAliasUI();
+    ui.ShowConnection(problem, true);
+    Frames(2);
+    Save("alias_offline");
+    EXPECT_TRUE(ui.alias_retry->ActiveInHierarchy());
+    ui.CancelAlias();
+
+    GameManager::instance->state = GameManager::PlayerState::Queue;
+    ui.Loading("Searching ...");
+    ui.ShowConnection(problem, true);
+    Frames(2);
+    Save("queue_offline");
+    EXPECT_EQ(ui.loading_text->text, problem);
+    ui.LoadingFinished(true);
+    GameManager::instance->state = GameManager::PlayerState::Menu;
+
+    GameManager::instance->ToSettings("Local");
+    Frames(2);
+    ui.settingsUI->GetComponent<GameSettings>()->Begin();
+    ui.ToggleSettings(false);
+    ui.ShowOpponent("Opponent: Þórunn", "Opponent disconnected, waiting 42 s");
+    Frames(2);
+    auto match = Save("match_opponent");
+    ASSERT_TRUE(match);
+    // Light letters on the dark top band, between the corner buttons.
+    const float height = static_cast<float>(GetParam().size.y);
+    float brightest = 0;
+    for (float y = 20; y < 120; y += 4) {
+        for (float x = 0.42f; x < 0.58f; x += 0.002f) {
+            const engine::Color c = At(*match, x, y / height);
+            brightest = std::max(brightest, c.r + c.g + c.b);
+        }
+    }
+    EXPECT_GT(brightest, 2.4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshot,
