@@ -514,6 +514,7 @@ struct AwayCase {
     const char* end;
     bool stayed_away;
     const char* banner;
+    const char* reason;
 };
 
 TEST_F(OnlineFlow, AWinWhileTheOpponentIsAwayIsKnownAsTheirStayingAway) {
@@ -522,10 +523,21 @@ TEST_F(OnlineFlow, AWinWhileTheOpponentIsAwayIsKnownAsTheirStayingAway) {
          {{"opponentgone", "5"}, {"opponentback", ""}},
          "win",
          false,
-         "Victory!"},
-        {"a win with nobody gone", {}, "win", false, "Victory!"},
-        {"gone, then a defeat", {{"opponentgone", "5"}}, "defeat", false, "Defeat!"},
-        {"gone, then the server's win", {{"opponentgone", "5"}}, "win", true, "Victory!"},
+         "Victory!",
+         "Attacker resigned"},
+        {"a win with nobody gone", {}, "win", false, "Victory!", "Attacker resigned"},
+        {"gone, then a defeat",
+         {{"opponentgone", "5"}},
+         "defeat",
+         false,
+         "Defeat!",
+         "Decided by the server"},
+        {"gone, then the server's win",
+         {{"opponentgone", "5"}},
+         "win",
+         true,
+         "Victory!",
+         "The opponent left the match"},
     };
     for (const AwayCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -537,10 +549,12 @@ TEST_F(OnlineFlow, AWinWhileTheOpponentIsAwayIsKnownAsTheirStayingAway) {
         Deliver({{"matchend", c.end}});
         EXPECT_EQ(Gm().opponent_stayed_away, c.stayed_away);
         EXPECT_EQ(S().Ui().game_result->text, c.banner);
+        EXPECT_EQ(S().Ui().game_reason->text, c.reason);
     }
     // The next match starts without it.
     EXPECT_EQ(Replies(), (std::vector<Message>{{"confirm", ""}}));
-    S().Driver().RunFor(5.5);
+    S().Tap("Game/Result/Card/Menu");
+    S().Driver().RunFor(1.1);
     StartMatch(0);
     EXPECT_FALSE(Gm().opponent_stayed_away);
 }
