@@ -81,16 +81,21 @@ class CompactObject {
         }
         return false;
     }
-    // 0, or a digit 1-9 then up to eight more digits: always an int32.
+    // 0, or a digit 1-9 then up to eight more digits: always an int32. A longer number is
+    // left to the full reader before it is added up, so peer input never overflows here.
     bool Integer(int64_t& out) {
+        constexpr size_t kMaxDigits = 9;
         const size_t start = pos_;
         out = 0;
         while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+            if (pos_ - start == kMaxDigits) {
+                return false;
+            }
             out = out * 10 + (text_[pos_] - '0');
             ++pos_;
         }
         const size_t digits = pos_ - start;
-        return digits >= 1 && digits <= 9 && (digits == 1 || text_[start] != '0');
+        return digits >= 1 && (digits == 1 || text_[start] != '0');
     }
 
     std::string_view text_;
