@@ -216,10 +216,9 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
                 text = AsText(header_buffer);
             }
             Header parsed = ReadOrKeep(text, header_buffer, ReadHeader);
-            if (parsed.content_length <= 0 ||
-                size_t(parsed.content_length) > FrameLimits::kMaxContentLength) {
+            if (parsed.content_length <= 0 || size_t(parsed.content_length) > max_content_) {
                 throw DecodeError("content length " + std::to_string(parsed.content_length) +
-                                  " outside 1.." + std::to_string(FrameLimits::kMaxContentLength));
+                                  " outside 1.." + std::to_string(max_content_));
             }
             header = parsed;
         }
@@ -241,13 +240,17 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
             text = AsText(content_buffer);
         }
         Message message = ReadOrKeep(text, content_buffer, ReadMessage);
-        if (message.action == "map") {
+        if (message.action == "map" && maps_ == MapValues::Inflate) {
             message.value = Compression::Decompress(message.value);
         }
         ClearBuffers();
         result.push_back(std::move(message));
     }
     return result;
+}
+
+void MessageDecoder::SetMaxContentLength(size_t limit) {
+    max_content_ = std::min(limit, FrameLimits::kMaxContentLength);
 }
 
 void MessageDecoder::ClearBuffers() {

@@ -260,6 +260,32 @@ TEST(NetFraming, MapJustUnderTheInflateCapIsAccepted) {
     EXPECT_EQ(out[0].value.size(), big.size());
 }
 
+// The server's decoder: map values stay as they came, bombs and broken ones alike.
+TEST(NetFraming, KeptMapValuesAreNeverInflated) {
+    for (const std::string& value :
+         {Bomb(), std::string("not base64!"), Compression::Compress("x")}) {
+        MessageDecoder decoder(MessageDecoder::MapValues::Keep);
+        const auto out = decoder.Decode(Concat({Frame({"map", value}), Frame({"confirm", ""})}));
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0], (Message{"map", value}));
+        EXPECT_EQ(out[1], (Message{"confirm", ""}));
+    }
+}
+
+TEST(NetFraming, ALoweredContentLimitHoldsFromTheNextHeader) {
+    const std::string fits(100 - std::string(R"({"action":"connect","value":""})").size(), 'i');
+    const Bytes at_limit = Frame({"connect", fits});
+    const Bytes over = Frame({"connect", fits + "i"});
+    MessageDecoder decoder;
+    decoder.SetMaxContentLength(100);
+    EXPECT_EQ(decoder.Decode(at_limit).size(), 1u);
+    EXPECT_THROW(MessageDecoder(decoder).Decode(over), DecodeError);
+    decoder.SetMaxContentLength(SIZE_MAX);  // never above the frame limit
+    EXPECT_EQ(decoder.Decode(over).size(), 1u);
+    EXPECT_THROW(decoder.Decode(RawFrame(HeaderText(FrameLimits::kMaxContentLength + 1), "{")),
+                 DecodeError);
+}
+
 TEST(NetFraming, GarbageNeverYieldsAMessageOrCrashes) {
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
