@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     ServerConfig config;
     config.assets = DefaultAssets();
     double grace = 60, idle = 120, report_wait = 10;
+    double connect_wait = 10, accept_pause = 0.1;
 
     CLI::App app{"tafl-server: the matchmaking server of the online mode"};
     app.add_option("--bind", config.bind, "IPv4 or IPv6 address to listen on")
@@ -53,11 +54,31 @@ int main(int argc, char** argv) {
                    "seconds to wait for both results after the board ended a match")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--connect-wait", connect_wait,
+                   "seconds a new connection has to send its connect")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--accept-pause", accept_pause,
+                   "seconds accepting rests after it failed (out of descriptors)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.001, 60.0));
+    app.add_option("--max-bytes-per-second", config.max_bytes_per_second,
+                   "bytes a connection may send per second, on average")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t(1024), size_t(1) << 30));
+    app.add_option("--max-connections", config.max_connections,
+                   "connections open at once (0: the descriptor limit less 32)")
+        ->capture_default_str();
+    app.add_option("--max-connections-per-address", config.max_connections_per_address,
+                   "connections open at once from one address (0: no limit)")
+        ->capture_default_str();
     app.add_option("--seed", config.seed, "seed of the team draws (0: random)");
     CLI11_PARSE(app, argc, argv);
     config.grace = Seconds(grace);
     config.idle = Seconds(idle);
     config.report_wait = Seconds(report_wait);
+    config.connect_wait = Seconds(connect_wait);
+    config.accept_pause = Seconds(accept_pause);
     config.accept_wait = Seconds(std::min(grace, 30.0));
 
     try {
