@@ -133,8 +133,62 @@ TEST_F(ServerAbuse, AConnectionOverTheByteRateIsClosed) {
     EXPECT_EQ(Register(honest, "Honest"), "confirm");
 }
 
-TEST_F(ServerAbuse, OneAddressCannotTakeTheConnections) {
-    Start({"--max-connections-per-address", "3"});
+TEST_F(ServerAbuse, AFullTableForgetsTheLeastRecentlySeenIdlePlayer) {
+    Start({"--max-players", "3"});
+    for (const char* name : {"one", "two", "three"}) {
+        RawPeer peer = Join(std::string("id-") + name);
+        ASSERT_EQ(Register(peer, name), "confirm");
+        Leave(peer);
+    }
+    RawPeer four = Join("id-four");
+    ASSERT_EQ(Register(four, "four"), "confirm") << "id-one made room";
+    EXPECT_EQ(Register(four, "two"), "Alias is taken") << "id-two is still remembered";
+    EXPECT_EQ(Register(four, "one"), "confirm") << "id-one went with its alias";
+
+    RawPeer two = Join("id-two");  // back, not new: the table stays at three
+    EXPECT_EQ(Register(two, "two"), "confirm");
+    RawPeer five = Join("id-five");
+    EXPECT_EQ(Register(five, "five"), "confirm") << "id-three made room";
+    RawPeer six = Join("id-six");
+    EXPECT_TRUE(six.WaitClosed()) << "everyone left is connected";
+    EXPECT_TRUE(Logged("too many players"));
+    EXPECT_EQ(Register(two, "three"), "confirm");
+}
+
+TEST_F(ServerAbuse, IdlePlayersExpireButPlayersInAMatchDoNot) {
+    Start({"--forget-after", "0.3", "--grace", "30"});
+    RawPeer gone = Join("id-gone");
+    ASSERT_EQ(Register(gone, "Ragnar"), "confirm");
+    Leave(gone);
+
+    RawPeer a = Join("id-a"), b = Join("id-b");
+    a.Send({"enterqueue", ""});
+    b.Send({"enterqueue", ""});
+    for (RawPeer* p : {&a, &b}) {
+        ASSERT_TRUE(p->ReadUntil("matchfound"));
+        p->Send({"matchfound", "confirm"});
+    }
+    ASSERT_TRUE(a.ReadUntil("map"));
+    ASSERT_TRUE(b.ReadUntil("map"));
+    ASSERT_EQ(Register(a, "Bjorn"), "confirm");
+    Leave(a);
+
+    // Asked every 100 ms: the alias comes free once its holder has been away long enough.
+    std::string reply;
+    for (int i = 0; i < 30 && reply != "confirm"; ++i) {
+        std::this_thread::sleep_for(100ms);
+        reply = Register(b, "Ragnar");
+    }
+    EXPECT_EQ(reply, "confirm");
+    EXPECT_EQ(Register(b, "Bjorn"), "Alias is taken") << "away from a match, not idle";
+    RawPeer back = Join("id-a");
+    const auto sync = back.ReadUntil("sync");
+    ASSERT_TRUE(sync);
+    EXPECT_NE(sync->value.find("\"state\":\"Game\""), std::string::npos);
+}
+
+TEST_F(ServerAbuse, OneAddressCannotTakeTheConnectionsOrTheTable) {
+    Start({"--max-connections-per-address", "3", "--max-new-players-per-minute", "2"});
     std::vector<RawPeer> held;
     for (int i = 0; i < 3; ++i) {
         held.push_back(RawPeer::ConnectFrom("127.0.0.2", Port()));
@@ -147,6 +201,25 @@ TEST_F(ServerAbuse, OneAddressCannotTakeTheConnections) {
     Leave(held[0], "(127.0.0.2:");
     RawPeer again = Join("id-again", "127.0.0.2");
     EXPECT_EQ(Register(again, "Again"), "confirm") << "a freed place can be taken again";
+
+    struct Arrival {
+        const char* identity;
+        const char* from;
+        bool admitted;
+    };
+    const std::vector<Arrival> table = {
+        {"id-n1", "127.0.0.4", true},  {"id-n2", "127.0.0.4", true},
+        {"id-n3", "127.0.0.4", false},  // a third new player in a minute
+        {"id-n1", "127.0.0.4", true},   // known already, not new
+        {"id-n3", "127.0.0.5", true},
+    };
+    std::vector<RawPeer> arrived;
+    for (const Arrival& a : table) {
+        arrived.push_back(Join(a.identity, a.from));
+        const std::string reply = Register(arrived.back(), a.identity);
+        EXPECT_EQ(reply == "confirm", a.admitted) << a.identity << " from " << a.from;
+    }
+    EXPECT_TRUE(Logged("more than 2 new players a minute from 127.0.0.4"));
 }
 
 // Out of descriptors, the acceptor rests between tries (one log line each) and the connected

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "server/connection_limits.h"
+#include "server/identity_rate.h"
+#include "server/idle_players.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -42,6 +47,32 @@ TEST(ServerLimits, SlotsCountPerAddressAndInAllUntilGivenBack) {
     EXPECT_EQ(limits.Open(), 2u);
     EXPECT_TRUE(limits.Admit("a", refusal)) << "the place it gave back, dropped again at once";
     EXPECT_EQ(limits.Open(), 2u);
+}
+
+TEST(ServerLimits, NewIdentitiesPerAddressAndMinute) {
+    IdentityRate rate(2);
+    const auto t0 = IdentityRate::Clock::time_point() + 1h;
+    EXPECT_TRUE(rate.Allow("a", t0));
+    EXPECT_TRUE(rate.Allow("a", t0 + 10s));
+    EXPECT_FALSE(rate.Allow("a", t0 + 59s));
+    EXPECT_TRUE(rate.Allow("b", t0 + 59s)) << "another address";
+    EXPECT_TRUE(rate.Allow("a", t0 + 60s)) << "a new minute";
+    EXPECT_TRUE(IdentityRate(0).Allow("a", t0)) << "0: no limit";
+}
+
+TEST(ServerLimits, IdlePlayersLeaveLeastRecentlySeenFirst) {
+    IdlePlayers idle;
+    const auto t0 = IdlePlayers::Clock::time_point() + 1h;
+    idle.Add("one", t0);
+    idle.Add("two", t0 + 1s);
+    idle.Add("three", t0 + 2s);
+    idle.Add("one", t0 + 3s);  // seen again
+    idle.Remove("two");
+    EXPECT_EQ(idle.Oldest(), "three");
+    EXPECT_EQ(idle.TakeSeenBefore(t0 + 3s), std::vector<std::string>{"three"});
+    EXPECT_EQ(idle.Size(), 1u);
+    EXPECT_EQ(idle.TakeSeenBefore(t0 + 4s), std::vector<std::string>{"one"});
+    EXPECT_FALSE(idle.Oldest());
 }
 
 }  // namespace
