@@ -81,16 +81,21 @@ class CompactObject {
         }
         return false;
     }
-    // 0, or a digit 1-9 then up to eight more digits: always an int32.
+    // 0, or a digit 1-9 then up to eight more digits: always an int32. A longer number is
+    // left to the full reader before it is added up, so peer input never overflows here.
     bool Integer(int64_t& out) {
+        constexpr size_t kMaxDigits = 9;
         const size_t start = pos_;
         out = 0;
         while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+            if (pos_ - start == kMaxDigits) {
+                return false;
+            }
             out = out * 10 + (text_[pos_] - '0');
             ++pos_;
         }
         const size_t digits = pos_ - start;
-        return digits >= 1 && digits <= 9 && (digits == 1 || text_[start] != '0');
+        return digits >= 1 && (digits == 1 || text_[start] != '0');
     }
 
     std::string_view text_;
@@ -211,10 +216,9 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
                 text = AsText(header_buffer);
             }
             Header parsed = ReadOrKeep(text, header_buffer, ReadHeader);
-            if (parsed.content_length <= 0 ||
-                size_t(parsed.content_length) > FrameLimits::kMaxContentLength) {
+            if (parsed.content_length <= 0 || size_t(parsed.content_length) > max_content_) {
                 throw DecodeError("content length " + std::to_string(parsed.content_length) +
-                                  " outside 1.." + std::to_string(FrameLimits::kMaxContentLength));
+                                  " outside 1.." + std::to_string(max_content_));
             }
             header = parsed;
         }
@@ -236,13 +240,17 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
             text = AsText(content_buffer);
         }
         Message message = ReadOrKeep(text, content_buffer, ReadMessage);
-        if (message.action == "map") {
+        if (message.action == "map" && maps_ == MapValues::Inflate) {
             message.value = Compression::Decompress(message.value);
         }
         ClearBuffers();
         result.push_back(std::move(message));
     }
     return result;
+}
+
+void MessageDecoder::SetMaxContentLength(size_t limit) {
+    max_content_ = std::min(limit, FrameLimits::kMaxContentLength);
 }
 
 void MessageDecoder::ClearBuffers() {

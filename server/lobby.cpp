@@ -36,9 +36,11 @@ Lobby::Lobby(asio::any_io_executor executor, const ServerConfig& config,
       config_(config),
       map_(map),
       log_(std::move(log)),
-      rng_(Seed(config.seed)) {}
+      rng_(Seed(config.seed)),
+      new_identities_(config.max_new_identities_per_minute) {}
 
 void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& message) {
+    ForgetExpired();
     if (session->identity.empty()) {
         if (message.action != "connect") {
             session->Close("first frame is " + Quote(message.action) + ", not connect");
@@ -99,7 +101,12 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
     }
     auto it = players_.find(identity);
     if (it == players_.end()) {
-        if (players_.size() >= config_.max_players) {
+        if (!new_identities_.Allow(session->Address(), IdlePlayers::Clock::now())) {
+            session->Close("more than " + std::to_string(config_.max_new_identities_per_minute) +
+                           " new players a minute from " + session->Address());
+            return;
+        }
+        if (!MakeRoomForNewPlayer()) {
             session->Close("too many players");
             return;
         }
@@ -109,6 +116,7 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
         it = players_.emplace(identity, std::move(fresh)).first;
     }
     Player& player = it->second;
+    idle_.Remove(identity);
     session->identity = identity;
     if (std::shared_ptr<Session> old = std::exchange(player.session, session)) {
         old->Close("replaced by a new connection of the same player");
@@ -172,12 +180,52 @@ void Lobby::RemoveFromQueue(const std::string& identity) {
     queue_.erase(std::remove(queue_.begin(), queue_.end(), identity), queue_.end());
 }
 
+// A player with no connection and no match is forgotten, or kept for its alias until it
+// expires (or the table is full and it is the one seen least recently).
 void Lobby::ForgetIfIdle(std::string identity) {
     const auto it = players_.find(identity);
-    if (it != players_.end() && !it->second.session && it->second.state == PlayerState::Menu &&
-        it->second.alias.empty()) {
-        players_.erase(it);
+    if (it == players_.end() || it->second.session || it->second.state != PlayerState::Menu) {
+        return;
     }
+    if (it->second.alias.empty()) {
+        players_.erase(it);
+    } else {
+        idle_.Add(identity, IdlePlayers::Clock::now());
+    }
+}
+
+bool Lobby::MakeRoomForNewPlayer() {
+    if (players_.size() < config_.max_players) {
+        return true;
+    }
+    const std::optional<std::string> oldest = idle_.Oldest();
+    if (!oldest) {
+        return false;  // everyone is connected or in a match
+    }
+    Forget(*oldest);
+    return true;
+}
+
+void Lobby::ForgetExpired() {
+    const auto cutoff = IdlePlayers::Clock::now() - config_.forget_after;
+    for (const std::string& identity : idle_.TakeSeenBefore(cutoff)) {
+        Forget(identity);
+    }
+}
+
+void Lobby::Forget(const std::string& identity) {
+    idle_.Remove(identity);
+    const auto it = players_.find(identity);
+    if (it == players_.end()) {
+        return;
+    }
+    if (!it->second.alias.empty()) {
+        if (const auto held = aliases_.find(AliasKey(it->second.alias));
+            held != aliases_.end() && held->second == identity) {
+            aliases_.erase(held);
+        }
+    }
+    players_.erase(it);
 }
 
 Player* Lobby::Find(const std::string& identity) {

@@ -10,6 +10,8 @@
 
 #include <asio/any_io_executor.hpp>
 
+#include "server/identity_rate.h"
+#include "server/idle_players.h"
 #include "server/map_catalogue.h"
 #include "server/match.h"
 #include "server/player.h"
@@ -41,6 +43,9 @@ class Lobby : public SessionHandler {
     void HandleLeaveQueue(Player& player);
     void RemoveFromQueue(const std::string& identity);
     void ForgetIfIdle(std::string identity);
+    bool MakeRoomForNewPlayer();
+    void ForgetExpired();
+    void Forget(const std::string& identity);
     Player* Find(const std::string& identity);
     void SendTo(const std::string& identity, const Message& message);
     void Log(const std::string& line) { log_(line); }
@@ -68,6 +73,8 @@ class Lobby : public SessionHandler {
     std::unordered_map<std::string, Player> players_;       // by identity
     std::unordered_map<std::string, std::string> aliases_;  // AliasKey -> identity
     std::deque<std::string> queue_;                         // identities, oldest first
+    IdlePlayers idle_;             // kept for their alias only, least recently seen first
+    IdentityRate new_identities_;  // per address
     std::unordered_map<uint64_t, std::shared_ptr<Match>> matches_;
     uint64_t next_match_id_ = 1;
     size_t matches_finished_ = 0;

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     ServerConfig config;
     config.assets = DefaultAssets();
     double grace = 60, idle = 120, report_wait = 10;
+    double connect_wait = 10, forget_after = 30 * 24 * 3600, accept_pause = 0.1;
 
     CLI::App app{"tafl-server: the matchmaking server of the online mode"};
     app.add_option("--bind", config.bind, "IPv4 or IPv6 address to listen on")
@@ -53,11 +54,42 @@ int main(int argc, char** argv) {
                    "seconds to wait for both results after the board ended a match")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--connect-wait", connect_wait,
+                   "seconds a new connection has to send its connect")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--forget-after", forget_after,
+                   "seconds after which a player who left is forgotten, alias and all")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--accept-pause", accept_pause,
+                   "seconds accepting rests after it failed (out of descriptors)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.001, 60.0));
+    app.add_option("--max-bytes-per-second", config.max_bytes_per_second,
+                   "bytes a connection may send per second, on average")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t(1024), size_t(1) << 30));
+    app.add_option("--max-players", config.max_players, "players remembered at once")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t(1), size_t(100'000'000)));
+    app.add_option("--max-connections", config.max_connections,
+                   "connections open at once (0: the descriptor limit less 32)")
+        ->capture_default_str();
+    app.add_option("--max-connections-per-address", config.max_connections_per_address,
+                   "connections open at once from one address (0: no limit)")
+        ->capture_default_str();
+    app.add_option("--max-new-players-per-minute", config.max_new_identities_per_minute,
+                   "new players one address may bring per minute (0: no limit)")
+        ->capture_default_str();
     app.add_option("--seed", config.seed, "seed of the team draws (0: random)");
     CLI11_PARSE(app, argc, argv);
     config.grace = Seconds(grace);
     config.idle = Seconds(idle);
     config.report_wait = Seconds(report_wait);
+    config.connect_wait = Seconds(connect_wait);
+    config.forget_after = Seconds(forget_after);
+    config.accept_pause = Seconds(accept_pause);
     config.accept_wait = Seconds(std::min(grace, 30.0));
 
     try {

@@ -22,8 +22,8 @@ inline const char* StateName(PlayerState state) {
     return "Menu";
 }
 
-// One identity the server knows. Kept while it is connected, queued, in a match, or holds an
-// alias; forgotten otherwise.
+// One identity the server knows. Kept while it is connected, queued or in a match; one that
+// holds an alias is kept after that until it expires or is the oldest when room is needed.
 struct Player {
     std::string identity;  // the bearer secret: never logged, never sent to anyone else
     std::string tag;       // IdentityTag(identity), for the log

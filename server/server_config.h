@@ -19,9 +19,17 @@ struct ServerConfig {
     Millis report_wait{10'000};  // after the board ended a match, the wait for both reports
     Millis accept_wait{30'000};  // after "matchfound", the wait for both acceptances
 
+    Millis connect_wait{10'000};  // a connection that has not sent "connect" by then is closed
+    Millis forget_after{30LL * 24 * 3600 * 1000};  // an idle identity (alias kept) is dropped
+    Millis accept_pause{100};  // accepting rests this long after it failed (out of descriptors)
+
     int max_messages_per_second = 50;
+    size_t max_bytes_per_second = 32 * 1024;  // per connection, on average over a second
     size_t max_queued_frames = 64;  // frames waiting for a reader before it counts as stalled
     int send_buffer = 64 * 1024;    // kernel send buffer per connection; 0: system default
     size_t max_players = 100'000;   // identities remembered at once
-    uint32_t seed = 0;              // team draws; 0: from the system's entropy
+    size_t max_connections = 0;     // open at once; 0: the descriptor limit less a reserve
+    size_t max_connections_per_address = 64;    // 0: no limit
+    size_t max_new_identities_per_minute = 60;  // per address; 0: no limit
+    uint32_t seed = 0;                          // team draws; 0: from the system's entropy
 };

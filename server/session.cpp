@@ -10,18 +10,25 @@
 #include <asio/write.hpp>
 
 #include "net/decode_error.h"
+#include "net/frame_limits.h"
 
 using asio::use_awaitable;
 
 Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
-                 uint64_t id)
+                 uint64_t id, ConnectionLimits::Slot slot)
     : socket_(std::move(socket)),
       handler_(handler),
       config_(config),
       id_(id),
+      slot_(std::move(slot)),
+      decoder_(MessageDecoder::MapValues::Keep),
       write_signal_(socket_.get_executor()),
       watchdog_timer_(socket_.get_executor()),
-      last_heard_(Clock::now()) {
+      last_heard_(Clock::now()),
+      byte_budget_(double(config.max_bytes_per_second)),
+      budget_time_(last_heard_),
+      opened_(last_heard_) {
+    decoder_.SetMaxContentLength(kMaxFirstContent);
     asio::error_code ec;
     const auto remote = socket_.remote_endpoint(ec);
     peer_ = ec ? "?" : remote.address().to_string() + ":" + std::to_string(remote.port());
@@ -60,6 +67,7 @@ void Session::Close(const std::string& reason) {
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
+    slot_.Release();
     write_signal_.cancel();
     watchdog_timer_.cancel();
     // Told later, on a clean stack: Close may be reached from inside the handler's own calls.
@@ -67,72 +75,92 @@ void Session::Close(const std::string& reason) {
                [self = shared_from_this(), reason] { self->handler_.OnClosed(*self, reason); });
 }
 
+// Errors come back as codes, never as exceptions: a closing peer is the common case, and an
+// exception object is not worth making for it.
 asio::awaitable<void> Session::Reader(std::shared_ptr<Session> self) {
     // Each read is bounded by this buffer; the decoder bounds what it keeps between reads.
     std::array<uint8_t, 1024> buffer;
-    try {
-        while (!closed_) {
-            const size_t n = co_await socket_.async_read_some(asio::buffer(buffer), use_awaitable);
-            std::vector<Message> messages;
-            try {
-                messages = decoder_.Decode(std::span<const uint8_t>(buffer.data(), n));
-            } catch (const DecodeError& e) {
-                Close(std::string("bad frame: ") + e.what());
-                co_return;
-            }
-            const auto now = Clock::now();
-            for (const Message& message : messages) {
-                // Only whole messages count as being heard from: trickling bytes keeps no one in.
-                last_heard_ = now;
-                probed_ = false;
-                if (!WithinRate(now)) {
-                    Close("more than " + std::to_string(config_.max_messages_per_second) +
-                          " messages per second");
-                    co_return;
-                }
-                handler_.OnMessage(self, message);
-                if (closed_) {
-                    co_return;
-                }
-            }
+    while (!closed_) {
+        asio::error_code ec;
+        const size_t n = co_await socket_.async_read_some(asio::buffer(buffer),
+                                                          asio::redirect_error(use_awaitable, ec));
+        if (ec) {
+            Close(ec == asio::error::eof ? "closed by the client"
+                                         : "receive failed: " + ec.message());
+            co_return;
         }
-    } catch (const std::system_error& e) {
-        Close(e.code() == asio::error::eof ? "closed by the client"
-                                           : "receive failed: " + e.code().message());
+        Take(self, std::span<const uint8_t>(buffer.data(), n));
+    }
+}
+
+void Session::Take(const std::shared_ptr<Session>& self, std::span<const uint8_t> bytes) {
+    const auto now = Clock::now();
+    if (!WithinByteRate(bytes.size(), now)) {
+        Close("more than " + std::to_string(config_.max_bytes_per_second) + " bytes per second");
+        return;
+    }
+    std::vector<Message> messages;
+    try {
+        messages = decoder_.Decode(bytes);
+    } catch (const DecodeError& e) {
+        Close(std::string("bad frame: ") + e.what());
+        return;
+    }
+    for (const Message& message : messages) {
+        // Only whole messages count as being heard from: trickling bytes keeps no one in.
+        last_heard_ = now;
+        probed_ = false;
+        if (!WithinRate(now)) {
+            Close("more than " + std::to_string(config_.max_messages_per_second) +
+                  " messages per second");
+            return;
+        }
+        handler_.OnMessage(self, message);
+        if (closed_) {
+            return;
+        }
+        if (!announced_ && !identity.empty()) {
+            announced_ = true;
+            decoder_.SetMaxContentLength(FrameLimits::kMaxContentLength);
+        }
     }
 }
 
 asio::awaitable<void> Session::Writer(std::shared_ptr<Session> self) {
     (void)self;  // held by the frame: the session lives while its coroutines do
-    try {
-        while (!closed_) {
-            if (outbox_.empty()) {
-                asio::error_code woken;
-                co_await write_signal_.async_wait(asio::redirect_error(use_awaitable, woken));
-                continue;
-            }
-            co_await asio::async_write(socket_, asio::buffer(outbox_.front()), use_awaitable);
-            outbox_.pop_front();
+    while (!closed_) {
+        asio::error_code ec;
+        if (outbox_.empty()) {
+            co_await write_signal_.async_wait(asio::redirect_error(use_awaitable, ec));
+            continue;
         }
-    } catch (const std::system_error& e) {
-        Close("send failed: " + e.code().message());
+        co_await asio::async_write(socket_, asio::buffer(outbox_.front()),
+                                   asio::redirect_error(use_awaitable, ec));
+        if (ec) {
+            Close("send failed: " + ec.message());
+            co_return;
+        }
+        outbox_.pop_front();
     }
 }
 
 asio::awaitable<void> Session::Watchdog(std::shared_ptr<Session> self) {
     (void)self;
     const auto idle = config_.idle;
-    // A few checks per idle period keep the close within a quarter of it of the limit.
-    const auto step = std::max(ServerConfig::Millis(10), idle / 4);
     while (!closed_) {
-        watchdog_timer_.expires_after(step);
+        // A few checks per period keep each close within a quarter of it of its limit.
+        const auto period = identity.empty() ? std::min(idle, config_.connect_wait) : idle;
+        watchdog_timer_.expires_after(std::max(ServerConfig::Millis(10), period / 4));
         asio::error_code ec;
         co_await watchdog_timer_.async_wait(asio::redirect_error(use_awaitable, ec));
         if (closed_) {
             co_return;
         }
-        const auto quiet = Clock::now() - last_heard_;
-        if (quiet >= idle) {
+        const auto now = Clock::now();
+        const auto quiet = now - last_heard_;
+        if (identity.empty() && now - opened_ >= config_.connect_wait) {
+            Close("no connect within " + std::to_string(config_.connect_wait.count()) + " ms");
+        } else if (quiet >= idle) {
             Close("nothing heard for " + std::to_string(idle.count()) + " ms");
         } else if (quiet >= idle / 2 && !probed_ && !identity.empty()) {
             probed_ = true;
@@ -151,4 +179,14 @@ bool Session::WithinRate(Clock::time_point now) {
     const bool too_fast = now - recent_.front() < std::chrono::seconds(1);
     recent_.pop_front();
     return !too_fast;
+}
+
+// A bucket that fills at the limit per second and holds a second's worth: bursts of an honest
+// client pass, a steady stream over the limit does not.
+bool Session::WithinByteRate(size_t bytes, Clock::time_point now) {
+    const auto limit = double(config_.max_bytes_per_second);
+    const double refill = std::chrono::duration<double>(now - budget_time_).count() * limit;
+    budget_time_ = now;
+    byte_budget_ = std::min(limit, byte_budget_ + refill) - double(bytes);
+    return byte_budget_ >= 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "net/message.h"
 #include "net/message_decoder.h"
 #include "net/message_encoder.h"
+#include "server/connection_limits.h"
 #include "server/server_config.h"
 
 class Session;
@@ -31,16 +33,21 @@ class SessionHandler {
 
 // One client connection: a reader, a writer with its queue, and a watchdog, as three
 // coroutines on the server's io_context. The session enforces the connection's limits itself
-// and closes on any of them: a frame the decoder refuses, more than max_messages_per_second,
-// more than max_queued_frames waiting for a reader that does not read, or nothing heard for
-// `idle` (halfway there it sends an empty "makemove", which a live client answers with
-// "confirm", so only a dead or silent peer reaches the limit).
+// and closes on any of them: a frame the decoder refuses, a frame over kMaxFirstContent before
+// the connection has announced itself, no "connect" within `connect_wait`, more than
+// max_bytes_per_second or max_messages_per_second, more than max_queued_frames waiting for a
+// reader that does not read, or nothing heard for `idle` (halfway there it sends an empty
+// "makemove", which a live client answers with "confirm", so only a dead or silent peer reaches
+// the limit). Map values are never inflated: the server has no use for a client's map.
 class Session : public std::enable_shared_from_this<Session> {
   public:
     using Clock = std::chrono::steady_clock;
 
+    // A "connect" with the longest identity is about 100 bytes.
+    static constexpr size_t kMaxFirstContent = 512;
+
     Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
-            uint64_t id);
+            uint64_t id, ConnectionLimits::Slot slot);
     void Start();
 
     // Frames `message` and queues it; a queue over the limit closes the session.
@@ -51,21 +58,27 @@ class Session : public std::enable_shared_from_this<Session> {
     bool Open() const { return !closed_; }
     uint64_t Id() const { return id_; }
     const std::string& Peer() const { return peer_; }
+    // The remote address as the per-address limits count it.
+    const std::string& Address() const { return slot_.Address(); }
 
     // Set by the handler once the connection has announced itself; empty before.
     std::string identity;
 
   private:
     asio::awaitable<void> Reader(std::shared_ptr<Session> self);
+    // One chunk read: counted against the byte rate, decoded, its messages handed on.
+    void Take(const std::shared_ptr<Session>& self, std::span<const uint8_t> bytes);
     asio::awaitable<void> Writer(std::shared_ptr<Session> self);
     asio::awaitable<void> Watchdog(std::shared_ptr<Session> self);
     bool WithinRate(Clock::time_point now);
+    bool WithinByteRate(size_t bytes, Clock::time_point now);
 
     asio::ip::tcp::socket socket_;
     SessionHandler& handler_;
     const ServerConfig& config_;
     const uint64_t id_;
     std::string peer_;
+    ConnectionLimits::Slot slot_;  // given back at Close: the descriptor is free then
 
     MessageDecoder decoder_;
     MessageEncoder encoder_;
@@ -75,5 +88,9 @@ class Session : public std::enable_shared_from_this<Session> {
     Clock::time_point last_heard_;
     bool probed_ = false;
     std::deque<Clock::time_point> recent_;  // arrival times of the last messages, for the rate
+    double byte_budget_;                    // bytes that may still arrive now
+    Clock::time_point budget_time_;
+    const Clock::time_point opened_;
+    bool announced_ = false;  // the decoder's content limit is raised once identity is set
     bool closed_ = false;
 };

@@ -1,5 +1,7 @@
 #include "server/tafl_server.h"
 
+#include <sys/resource.h>
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/ip/address.hpp>
@@ -25,6 +27,7 @@ void TaflServer::Start() {
     acceptor_.bind(endpoint);
     acceptor_.listen(asio::socket_base::max_listen_connections);
     port_ = acceptor_.local_endpoint().port();
+    SetConnectionLimits();
     log_("listening on " + config_.bind + ":" + std::to_string(port_) + ", map " +
          catalogue_.Find(config_.map).board->name);
     asio::co_spawn(io_, Accept(), asio::detached);
@@ -48,7 +51,33 @@ void TaflServer::StopOnSignals() {
     });
 }
 
+// The connection cap leaves room below the descriptor limit for the server's own files and
+// for a connection accepted only to be closed.
+void TaflServer::SetConnectionLimits() {
+    constexpr size_t kReserve = 32;
+    rlimit limit{};
+    const size_t descriptors =
+        getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+            ? size_t(limit.rlim_cur)
+            : 1024;
+    const size_t room = descriptors > 2 * kReserve ? descriptors - kReserve : descriptors / 2;
+    size_t cap = config_.max_connections;
+    if (cap == 0) {
+        cap = room;
+    } else if (cap > room) {
+        log_("warning: " + std::to_string(cap) + " connections allowed, but the descriptor limit " +
+             std::to_string(descriptors) + " leaves room for " + std::to_string(room));
+    }
+    limits_.SetLimits(cap, config_.max_connections_per_address);
+    log_("at most " + std::to_string(cap) + " connections, " +
+         (config_.max_connections_per_address == 0
+              ? std::string("any number")
+              : std::to_string(config_.max_connections_per_address)) +
+         " per address");
+}
+
 asio::awaitable<void> TaflServer::Accept() {
+    asio::steady_timer pause(io_);
     for (;;) {
         asio::error_code ec;
         asio::ip::tcp::socket socket =
@@ -56,13 +85,42 @@ asio::awaitable<void> TaflServer::Accept() {
         if (ec == asio::error::operation_aborted) {
             co_return;
         }
+        if (ec == asio::error::connection_aborted) {
+            continue;  // that client gave up before we got to it
+        }
         if (ec) {
-            // Out of descriptors, usually: say so and keep serving the others.
-            log_("accept failed: " + ec.message());
+            // Out of descriptors, usually: the waiting connection stays in the backlog, so trying
+            // again at once would spin. Rest a little and keep serving the others meanwhile.
+            log_("accept failed: " + ec.message() + "; accepting again in " +
+                 std::to_string(config_.accept_pause.count()) + " ms");
+            pause.expires_after(config_.accept_pause);
+            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
             continue;
         }
-        auto session =
-            std::make_shared<Session>(std::move(socket), lobby_, config_, next_session_id_++);
-        session->Start();
+        Admit(std::move(socket));
     }
+}
+
+void TaflServer::Admit(asio::ip::tcp::socket socket) {
+    asio::error_code ec;
+    const asio::ip::tcp::endpoint remote = socket.remote_endpoint(ec);
+    if (ec) {
+        return;  // already gone
+    }
+    ConnectionLimits::Refusal refusal;
+    std::optional<ConnectionLimits::Slot> slot =
+        limits_.Admit(AddressKey(remote.address()), refusal);
+    if (!slot) {
+        socket.close(ec);
+        size_t skipped = 0;
+        if (refusals_[refusal.per_address].Allow(LogThrottle::Clock::now(), skipped)) {
+            log_("connection from " + remote.address().to_string() + " refused: " + refusal.why +
+                 (skipped ? " (and " + std::to_string(skipped) + " more since the last such line)"
+                          : std::string()));
+        }
+        return;
+    }
+    auto session = std::make_shared<Session>(std::move(socket), lobby_, config_, next_session_id_++,
+                                             std::move(*slot));
+    session->Start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,12 +11,16 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/signal_set.hpp>
 
+#include "server/connection_limits.h"
 #include "server/lobby.h"
+#include "server/log_throttle.h"
 #include "server/map_catalogue.h"
 #include "server/server_config.h"
 
 // The matchmaking server: an acceptor and the lobby on one io_context, run by one thread.
-// Scaled by running more processes, never by locks.
+// Scaled by running more processes, never by locks. The acceptor keeps the connection limits
+// (in all, and per address) and rests a moment when accepting fails, out of descriptors most
+// often, instead of trying again at once.
 //
 //     TaflServer server(config, log);  // loads the maps; throws on a bad map or folder
 //     server.Start();                  // binds and listens; throws when it cannot
@@ -38,7 +43,11 @@ class TaflServer {
 
   private:
     asio::awaitable<void> Accept();
+    void Admit(asio::ip::tcp::socket socket);
+    void SetConnectionLimits();
 
+    // Before io_: the sessions its coroutines still hold give their slots back as it goes.
+    ConnectionLimits limits_;
     asio::io_context io_;
     ServerConfig config_;
     LogFn log_;
@@ -48,4 +57,7 @@ class TaflServer {
     asio::signal_set signals_;
     uint16_t port_ = 0;
     uint64_t next_session_id_ = 1;
+    // Refusals for the total and per address, each logged at most once a second.
+    std::array<LogThrottle, 2> refusals_{LogThrottle(std::chrono::seconds(1)),
+                                         LogThrottle(std::chrono::seconds(1))};
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,15 @@ Bytes RawFrame(const std::string& header, const std::string& content) {
     return out;
 }
 
-std::string HeaderText(long long length) {
+// `length` as written in the header's text, whatever it is.
+std::string HeaderText(const std::string& length) {
     return "{\"byteorder\":\"little\",\"content_type\":\"text/json\",\"content_encoding\":"
            "\"utf-8\",\"content_length\":" +
-           std::to_string(length) + "}";
+           length + "}";
+}
+
+std::string HeaderText(long long length) {
+    return HeaderText(std::to_string(length));
 }
 
 TEST(NetFraming, ConfirmTextsAndFrameAreExact) {
@@ -86,6 +92,69 @@ TEST(NetFraming, ReadingRefusesWhatIsNotTheRecord) {
     for (const char* text : {R"({"content_length":"31"})", R"({"content_length":1.5})",
                              R"({"content_length":-1})", R"({"content_length":99999999999})"}) {
         EXPECT_THROW(HeaderFromJson(text), DecodeError) << text;
+    }
+}
+
+struct NumberCase {
+    const char* text;
+    std::optional<int64_t> length;  // what the header reader makes of it; none: refused
+};
+
+// Numbers around the limits of every integer type a reader might hold them in. The decoder's
+// own fast reader and the full JSON reader must agree on each, and nothing may wrap around.
+TEST(NetFraming, NumbersAroundTheLimitsReadAlikeOnBothPaths) {
+    const std::vector<NumberCase> table = {
+        {"0", 0},
+        {"7", 7},
+        {"999999999", 999999999},
+        {"1000000000", 1000000000},
+        {"2147483647", INT32_MAX},
+        {"2147483648", std::nullopt},
+        {"4294967327", std::nullopt},  // 2^32 + 31
+        {"9223372036854775807", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"9999999999999999999", std::nullopt},
+        {"18446744073709551647", std::nullopt},  // 2^64 + 31
+        {"99999999999999999999999", std::nullopt},
+        {"-1", std::nullopt},
+        {"01", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1e2", std::nullopt},
+    };
+    for (const NumberCase& c : table) {
+        const std::string header = HeaderText(std::string(c.text));
+        if (c.length) {
+            EXPECT_EQ(HeaderFromJson(header).content_length, *c.length) << c.text;
+        } else {
+            EXPECT_THROW(HeaderFromJson(header), DecodeError) << c.text;
+        }
+        // The header alone: the decoder waits for a content it allows, refuses anything else.
+        const bool allowed =
+            c.length && *c.length >= 1 && size_t(*c.length) <= FrameLimits::kMaxContentLength;
+        MessageDecoder decoder;
+        if (allowed) {
+            EXPECT_TRUE(decoder.Decode(RawFrame(header, "")).empty()) << c.text;
+        } else {
+            EXPECT_THROW(decoder.Decode(RawFrame(header, "")), DecodeError) << c.text;
+        }
+
+        // In a member the message does not have, the number is read past or refused alike.
+        const std::string content =
+            std::string(R"({"action":"confirm","seq":)") + c.text + R"(,"value":""})";
+        bool full_reads = true;
+        try {
+            EXPECT_EQ(MessageFromJson(content), (Message{"confirm", ""})) << c.text;
+        } catch (const DecodeError&) {
+            full_reads = false;
+        }
+        const Bytes frame = RawFrame(HeaderText(long(content.size())), content);
+        if (full_reads) {
+            const auto out = MessageDecoder().Decode(frame);
+            ASSERT_EQ(out.size(), 1u) << c.text;
+            EXPECT_EQ(out[0], (Message{"confirm", ""})) << c.text;
+        } else {
+            EXPECT_THROW(MessageDecoder().Decode(frame), DecodeError) << c.text;
+        }
     }
 }
 
@@ -189,6 +258,32 @@ TEST(NetFraming, MapJustUnderTheInflateCapIsAccepted) {
     const auto out = decoder.Decode(Frame({"map", Compression::Compress(big)}));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].value.size(), big.size());
+}
+
+// The server's decoder: map values stay as they came, bombs and broken ones alike.
+TEST(NetFraming, KeptMapValuesAreNeverInflated) {
+    for (const std::string& value :
+         {Bomb(), std::string("not base64!"), Compression::Compress("x")}) {
+        MessageDecoder decoder(MessageDecoder::MapValues::Keep);
+        const auto out = decoder.Decode(Concat({Frame({"map", value}), Frame({"confirm", ""})}));
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0], (Message{"map", value}));
+        EXPECT_EQ(out[1], (Message{"confirm", ""}));
+    }
+}
+
+TEST(NetFraming, ALoweredContentLimitHoldsFromTheNextHeader) {
+    const std::string fits(100 - std::string(R"({"action":"connect","value":""})").size(), 'i');
+    const Bytes at_limit = Frame({"connect", fits});
+    const Bytes over = Frame({"connect", fits + "i"});
+    MessageDecoder decoder;
+    decoder.SetMaxContentLength(100);
+    EXPECT_EQ(decoder.Decode(at_limit).size(), 1u);
+    EXPECT_THROW(MessageDecoder(decoder).Decode(over), DecodeError);
+    decoder.SetMaxContentLength(SIZE_MAX);  // never above the frame limit
+    EXPECT_EQ(decoder.Decode(over).size(), 1u);
+    EXPECT_THROW(decoder.Decode(RawFrame(HeaderText(FrameLimits::kMaxContentLength + 1), "{")),
+                 DecodeError);
 }
 
 TEST(NetFraming, GarbageNeverYieldsAMessageOrCrashes) {

@@ -44,6 +44,28 @@ RawPeer RawPeer::Connect(uint16_t port, int receive_buffer) {
     return RawPeer(fd);
 }
 
+RawPeer RawPeer::ConnectFrom(const std::string& source, uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        throw std::runtime_error("socket failed");
+    }
+    RawPeer peer(fd);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+    sockaddr_in from = Loopback(0);
+    if (::inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+        ntohl(from.sin_addr.s_addr) >> 24 != 127) {
+        throw std::runtime_error(source + " is not a loopback address");
+    }
+    const sockaddr_in to = Loopback(port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        throw std::runtime_error("connect from " + source + " failed");
+    }
+    return peer;
+}
+
 RawPeer::RawPeer(RawPeer&& other) noexcept
     : fd_(other.fd_),
       decoder_(std::move(other.decoder_)),

@@ -19,6 +19,9 @@ class RawPeer {
     explicit RawPeer(int fd) : fd_(fd) {}
     // Connects to 127.0.0.1:port; `receive_buffer` > 0 shrinks the socket's receive buffer first.
     static RawPeer Connect(uint16_t port, int receive_buffer = 0);
+    // Connects to 127.0.0.1:port from the loopback address `source` (127.x.y.z), for servers
+    // that count connections per address.
+    static RawPeer ConnectFrom(const std::string& source, uint16_t port);
     RawPeer(RawPeer&& other) noexcept;
     RawPeer& operator=(RawPeer&&) = delete;
     ~RawPeer();

@@ -354,7 +354,8 @@ TEST_F(ServerTest, AbusiveConnectionsAreClosedWhileAnotherMatchGoesOn) {
         {"garbage", garbage},
         {"60 KiB header length", {0xF0, 0x00, '{', '"'}},
         {"2 MiB content length", header_claiming(2 * 1024 * 1024)},
-        {"gzip bomb", encoder.Encode({"map", Compression::Compress(std::string(32 << 20, 'z'))})},
+        {"43 KiB map, over the byte rate",
+         encoder.Encode({"map", Compression::Compress(std::string(32 << 20, 'z'))})},
     };
     for (const auto& [name, bytes] : abusers) {
         RawPeer abuser = Join("abuser");
@@ -392,6 +393,7 @@ TEST_F(ServerTest, AbusiveConnectionsAreClosedWhileAnotherMatchGoesOn) {
 TEST_F(ServerTest, AClientThatStopsReadingIsClosed) {
     ServerConfig config = FastConfig();
     config.max_messages_per_second = 1'000'000;  // this test is about the write queue only
+    config.max_bytes_per_second = 1 << 30;
     config.send_buffer = 4096;
     StartServer(config);
     RawPeer other = Join("id-other");

@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
     bots -= bots % 2;
     RaiseFileLimit();
 
+    // Every bot comes from 127.0.0.1: the limits per address would stop all but a few.
     std::vector<std::string> server_args = {"--grace", "30", "--idle", "120"};
+    server_args.insert(server_args.end(),
+                       {"--max-connections-per-address", "0", "--max-new-players-per-minute", "0"});
     if (!map.empty()) {
         server_args.insert(server_args.end(), {"--map", map});
     }

@@ -1,14 +1,15 @@
 #include "tools/load/server_child.h"
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace {
 
@@ -22,29 +23,39 @@ long StatusKiB(pid_t pid, const std::string& key) {
     return -1;
 }
 
+// In the child between fork and exec: only calls that are safe there.
+[[noreturn]] void ExecChild(int out, long open_files, const std::vector<char*>& argv) {
+    ::dup2(out, STDOUT_FILENO);
+    ::close_range(3, ~0U, 0);  // none of our sockets may take the child's descriptors
+    if (open_files > 0) {
+        const rlimit limit{rlim_t(open_files), rlim_t(open_files)};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
 }  // namespace
 
-ServerChild::ServerChild(const std::string& binary, const std::vector<std::string>& args) {
+ServerChild::ServerChild(const std::string& binary, const Options& options) {
     int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) {
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     std::vector<std::string> argv_text = {binary, "--bind", "127.0.0.1", "--port", "0"};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ExecChild(pipe_fds[1], options.open_files, argv);
+    }
     ::close(pipe_fds[1]);
-    if (rc != 0) {
+    if (pid_ < 0) {
         ::close(pipe_fds[0]);
         throw std::runtime_error("cannot start " + binary);
     }
@@ -55,6 +66,8 @@ ServerChild::ServerChild(const std::string& binary, const std::vector<std::strin
     char c;
     while (port_ == 0) {
         if (::read(out_, &c, 1) != 1) {
+            ::waitpid(pid_, nullptr, 0);
+            ::close(out_);
             throw std::runtime_error("the server ended before it listened");
         }
         if (c != '\n') {
@@ -64,16 +77,11 @@ ServerChild::ServerChild(const std::string& binary, const std::vector<std::strin
         if (const auto at = line.find("listening on 127.0.0.1:"); at != std::string::npos) {
             port_ = static_cast<uint16_t>(std::stoi(line.substr(at + 23)));
         }
+        ++lines_;
+        kept_.push_back(std::move(line));
         line.clear();
     }
-    drain_ = std::thread([this] {
-        char buffer[65536];
-        for (ssize_t n; (n = ::read(out_, buffer, sizeof buffer)) > 0;) {
-            for (ssize_t i = 0; i < n; ++i) {
-                lines_ += buffer[i] == '\n';
-            }
-        }
-    });
+    drain_ = std::thread([this] { Drain(); });
 }
 
 ServerChild::~ServerChild() {
@@ -86,10 +94,74 @@ ServerChild::~ServerChild() {
     ::close(out_);
 }
 
+void ServerChild::Drain() {
+    char buffer[65536];
+    std::string line;
+    for (ssize_t n; (n = ::read(out_, buffer, sizeof buffer)) > 0;) {
+        std::lock_guard g(lock_);
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                line += buffer[i];
+                continue;
+            }
+            ++lines_;
+            kept_.push_back(std::move(line));
+            line.clear();
+            if (kept_.size() > kKeptLines) {
+                kept_.pop_front();
+            }
+        }
+    }
+}
+
 long ServerChild::PeakKiB() const {
     return StatusKiB(pid_, "VmHWM");
 }
 
 long ServerChild::CurrentKiB() const {
     return StatusKiB(pid_, "VmRSS");
+}
+
+double ServerChild::CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) {
+            ticks += std::stol(field);
+        }
+    }
+    return double(ticks) / double(::sysconf(_SC_CLK_TCK));
+}
+
+size_t ServerChild::LogLines() const {
+    std::lock_guard g(lock_);
+    return lines_;
+}
+
+size_t ServerChild::CountLines(const std::string& fragment) const {
+    std::lock_guard g(lock_);
+    return size_t(std::count_if(kept_.begin(), kept_.end(), [&](const std::string& line) {
+        return line.find(fragment) != std::string::npos;
+    }));
+}
+
+bool ServerChild::WaitForLine(const std::string& fragment,
+                              std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (CountLines(fragment) > 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }
