@@ -126,6 +126,8 @@ size_t SdlCanvas::SizedKeyHash::operator()(const SizedKey& k) const {
 
 void SdlCanvas::Draw(const DrawList& list, Vec2i size) {
     ++draws_;
+    // Solid quads blend with the renderer's draw mode, whether or not a clear comes first.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     direct_ = surface_ != nullptr && SDL_GetRenderTarget(renderer_) == nullptr;
     if (direct_) {
         SDL_SetClipRect(surface_, nullptr);  // what the renderer clips to: all of it
@@ -159,8 +161,6 @@ void SdlCanvas::ClearIfPending() {
         return;
     }
     clear_pending_ = false;
-    // Solid quads blend with the renderer's draw mode.
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // The pixels that opaque copies replace later keep nothing of the clear: only the others
     // are filled, as SDL's clear fills the surface.
     if (planned_ && !covered_.Empty()) {

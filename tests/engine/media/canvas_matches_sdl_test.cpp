@@ -840,6 +840,35 @@ TEST_P(EngineSdlCanvasMatchesSdl, LayeredListsGiveSdlsOwnPixels) {
     Run(kSeed + 1, kCasesPerSize, LayeredList);
 }
 
+// A fresh canvas whose very first frame is covered by an opaque copy, so that no clear is
+// drawn: a translucent solid quad over it (a dialog's dimming) still blends.
+TEST_P(EngineSdlCanvasMatchesSdl, FirstFrameWithoutAClearBlendsItsSolidQuads) {
+    const Vec2i size = GetParam();
+    auto backdrop = std::make_shared<Texture>(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            backdrop->SetPixel(x, y, Color::FromRgba8(20, 30, static_cast<uint8_t>(x * 30), 255));
+        }
+    }
+    backdrop->Apply();
+    DrawList list;
+    DrawItem back;
+    back.texture = backdrop;
+    back.src = {0, 0, 8, 8};
+    Vec2 corners[4] = {
+        {-3, size.y + 3.0f}, {size.x + 3.0f, size.y + 3.0f}, {size.x + 3.0f, -3}, {-3, -3}};
+    std::copy(corners, corners + 4, back.corners);
+    DrawItem dim;
+    dim.color = {0.02f, 0.03f, 0.06f, 0.62f};
+    Vec2 whole[4] = {{0, static_cast<float>(size.y)},
+                     {static_cast<float>(size.x), static_cast<float>(size.y)},
+                     {static_cast<float>(size.x), 0},
+                     {0, 0}};
+    std::copy(whole, whole + 4, dim.corners);
+    list.overlay = {back, dim};
+    Compare(list, Way::kSurface, "backdrop and dimming");
+}
+
 // Rectangles on a small grid, often on the same rows or columns as earlier ones, touching them or
 // a pixel away; some empty.
 SDL_Rect RandomGridRect(Random& rng, int w, int h) {
