@@ -42,19 +42,22 @@ void BuildSound(engine::Engine& engine) {
 
 // Where the last screenshot went, on a card low on the screen, over every panel; it never
 // takes a press.
-engine::Ref<engine::Label> BuildScreenshotNotice(engine::GameObject& canvas) {
-    constexpr engine::Vec2 kSize{1000, 120};
+void BuildScreenshotNotice(engine::GameObject& canvas, ScreenShot& shot) {
+    constexpr engine::Vec2 kSize{1040, 150};
     engine::GameObject& object = canvas.GetScene().CreateObject("Screenshot Notice", &canvas);
     auto& card = object.AddComponent<engine::Image>();
     card.Place({0.5f, 1}, kSize, {0, -170});
     card.sprite = UiSprites::Card(static_cast<int>(kSize.x), static_cast<int>(kSize.y));
     card.raycast_target = false;
-    auto& text = object.AddComponent<engine::Label>();
-    text.font_size = 32;
+    engine::GameObject& text_object = canvas.GetScene().CreateObject("Text", &object);
+    auto& text = text_object.AddComponent<engine::Label>();
+    text.Stretch(20);
+    text.font_size = 28;
     text.color = UiPalette::kInk;
     text.font_path = UiPalette::BodyFont();
     object.SetActive(false);
-    return engine::Ref<engine::Label>(text);
+    shot.notice = engine::Ref<engine::GameObject>(object);
+    shot.notice_text = engine::Ref<engine::Label>(text);
 }
 
 }  // namespace
@@ -92,7 +95,7 @@ void BuildUiScene(engine::Engine& engine) {
     if (shot == nullptr) {
         shot = &scene.CreateObject("ScreenShot").AddComponent<ScreenShot>();
     }
-    shot->notice = BuildScreenshotNotice(canvas_object);
+    BuildScreenshotNotice(canvas_object, *shot);
     if (!AdManager::instance) {
         scene.CreateObject("AdManager").AddComponent<AdManager>();
     }

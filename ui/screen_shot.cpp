@@ -9,6 +9,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/keys.h"
 #include "engine/core/log.h"
@@ -175,19 +176,19 @@ void ScreenShot::Report(const std::string& failure) {
 }
 
 void ScreenShot::Show(const std::string& line) {
-    engine::Label* label = notice.Get();
-    if (label == nullptr) {
-        return;
+    if (engine::Label* text = notice_text.Get()) {
+        text->text = line;
     }
-    label->text = line;
-    label->GetGameObject().SetActive(true);
-    StopRoutine(notice_routine_);
-    notice_routine_ = StartRoutine(HideNotice());
+    if (engine::GameObject* shown = notice.Get()) {
+        shown->SetActive(true);
+        StopRoutine(notice_routine_);
+        notice_routine_ = StartRoutine(HideNotice());
+    }
 }
 
 engine::Routine ScreenShot::HideNotice() {
     co_await engine::Wait(notice_seconds);
-    if (engine::Label* label = notice.Get()) {
-        label->GetGameObject().SetActive(false);
+    if (engine::GameObject* shown = notice.Get()) {
+        shown->SetActive(false);
     }
 }

@@ -11,6 +11,7 @@
 #include "engine/core/ref.h"
 
 namespace engine {
+class GameObject;
 class Label;
 class Texture;
 }  // namespace engine
@@ -31,8 +32,10 @@ class ScreenShot : public engine::Component {
     std::string output_path = "Assets/Screenshots/";
     int scale = 1;
     bool crop_board = true;
-    // Shown for `notice_seconds` after each picture with where it went; may be unset.
-    engine::Ref<engine::Label> notice;
+    // Shown for `notice_seconds` after each picture, `notice_text` telling where it went;
+    // either may be unset.
+    engine::Ref<engine::GameObject> notice;
+    engine::Ref<engine::Label> notice_text;
     float notice_seconds = 4;
 
     // Takes the picture: the screen at `scale` times its size, rows bottom up. Defaults to the

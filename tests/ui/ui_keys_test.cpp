@@ -126,7 +126,7 @@ TEST_F(UiKeys, AShotInAMatchLandsInTheDataFoldersScreenshotsAndIsShown) {
     EXPECT_EQ(file.filename().string().rfind("shot_", 0), 0u);
     EXPECT_TRUE(log.Contains("Screenshot save to: " + file.string()));
     ASSERT_TRUE(scene_->Shown("Screenshot Notice"));
-    EXPECT_EQ(scene_->Get<engine::Label>("Screenshot Notice").text,
+    EXPECT_EQ(scene_->Get<engine::Label>("Screenshot Notice/Text").text,
               "Screenshot saved: " + file.string());
     scene_->Driver().RunFor(shot_->notice_seconds + 0.1);
     EXPECT_FALSE(scene_->Shown("Screenshot Notice"));
