@@ -7,6 +7,7 @@
 #include "scene/board_scene.h"
 #include "scene/layers.h"
 #include "scene/ui_scene.h"
+#include "ui/screen_shot.h"
 
 void BuildGameScene(engine::Engine& engine, const GameSceneOptions& options) {
     engine::Scene& scene = engine.GetScene();
@@ -25,4 +26,8 @@ void BuildGameScene(engine::Engine& engine, const GameSceneOptions& options) {
 
     BuildBoardScene(engine);
     BuildUiScene(engine);
+    // Screenshots go beside the settings unless a stored setting says otherwise.
+    if (auto* shot = scene.FindComponent<ScreenShot>(); shot && !options.data_folder.empty()) {
+        shot->output_path = options.data_folder + "/screenshots/";
+    }
 }

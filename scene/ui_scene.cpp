@@ -4,8 +4,12 @@
 #include "engine/core/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "scene/sounds/game_sounds.h"
+#include "scene/ui_art/palette.h"
 #include "scene/ui_art/screens.h"
+#include "scene/ui_art/ui_sprites.h"
 #include "ui/ad_manager.h"
 #include "ui/screen_shot.h"
 #include "ui/sound_manager.h"
@@ -34,6 +38,26 @@ void BuildSound(engine::Engine& engine) {
     sound->music = {Source(object, "Music Box", "Music"), Source(object, "Crowd", "Music")};
     sound->sfx = {Source(object, "Effects", "SFX"), Source(object, "Grumbles", "SFX")};
     GiveSounds(*sound);
+}
+
+// Where the last screenshot went, on a card low on the screen, over every panel; it never
+// takes a press.
+void BuildScreenshotNotice(engine::GameObject& canvas, ScreenShot& shot) {
+    constexpr engine::Vec2 kSize{1040, 150};
+    engine::GameObject& object = canvas.GetScene().CreateObject("Screenshot Notice", &canvas);
+    auto& card = object.AddComponent<engine::Image>();
+    card.Place({0.5f, 1}, kSize, {0, -170});
+    card.sprite = UiSprites::Card(static_cast<int>(kSize.x), static_cast<int>(kSize.y));
+    card.raycast_target = false;
+    engine::GameObject& text_object = canvas.GetScene().CreateObject("Text", &object);
+    auto& text = text_object.AddComponent<engine::Label>();
+    text.Stretch(20);
+    text.font_size = 28;
+    text.color = UiPalette::kInk;
+    text.font_path = UiPalette::BodyFont();
+    object.SetActive(false);
+    shot.notice = engine::Ref<engine::GameObject>(object);
+    shot.notice_text = engine::Ref<engine::Label>(text);
 }
 
 }  // namespace
@@ -67,9 +91,11 @@ void BuildUiScene(engine::Engine& engine) {
 
     // Key I saves a picture of the board. Adverts: nothing in the scene shows one yet, and
     // the shipped service never has one ready.
-    if (scene.FindComponent<ScreenShot>() == nullptr) {
-        scene.CreateObject("ScreenShot").AddComponent<ScreenShot>();
+    ScreenShot* shot = scene.FindComponent<ScreenShot>();
+    if (shot == nullptr) {
+        shot = &scene.CreateObject("ScreenShot").AddComponent<ScreenShot>();
     }
+    BuildScreenshotNotice(canvas_object, *shot);
     if (!AdManager::instance) {
         scene.CreateObject("AdManager").AddComponent<AdManager>();
     }

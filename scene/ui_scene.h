@@ -9,7 +9,7 @@ class Engine;
 // canvas "UI" with the UIManager on it, and under the canvas, back to front: the menu, the
 // game screen (dice, turn and repetition banners, result), the resign question, the waiting
 // overlay, the alias panel, the input layer "Click Capture", the set-up screen (GameSettings),
-// options, rules, and the two dialogs. Every control is bound here.
+// options, rules, the two dialogs, and the screenshot notice. Every control is bound here.
 //
 // A UIManager or SoundManager that already exists is used, not replaced. Call it after the
 // match controller's object exists (the online controls read its online_enabled) and before

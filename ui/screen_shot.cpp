@@ -3,14 +3,19 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/keys.h"
 #include "engine/core/log.h"
 #include "engine/gfx/texture.h"
+#include "engine/ui/label.h"
+#include "match/game_manager.h"
 #include "rules/components/board_manager.h"
 
 namespace {
@@ -68,9 +73,17 @@ void ScreenShot::Start() {
 }
 
 void ScreenShot::Update() {
-    if (engine::Input::KeyDown(engine::keys::Letter('i'))) {
+    if (engine::Input::KeyDown(engine::keys::Letter('i')) && BoardShown()) {
         StartRoutine(Capture());
     }
+}
+
+bool ScreenShot::BoardShown() const {
+    if (!board || !board->Get()) {
+        return false;
+    }
+    // The board model outlives its match: on the menu it is not on screen.
+    return !GameManager::instance || GameManager::instance->state == GameManager::PlayerState::Game;
 }
 
 std::shared_ptr<engine::Texture> ScreenShot::Picture() const {
@@ -88,7 +101,7 @@ std::shared_ptr<engine::Texture> ScreenShot::Picture() const {
 
 bool ScreenShot::BoardCorners(engine::Vec2& a, engine::Vec2& b) const {
     const engine::Camera* camera = engine::Camera::Main();
-    if (!board || camera == nullptr) {
+    if (!board || !board->Get() || camera == nullptr) {
         return false;
     }
     const auto w = static_cast<float>(board->Width());
@@ -106,7 +119,7 @@ engine::Routine ScreenShot::Capture() {
     co_await engine::EndOfFrame();
     const std::shared_ptr<engine::Texture> shot = Picture();
     if (!shot) {
-        engine::Log::Write("Screenshot not taken: this platform cannot read the screen back");
+        Report("Screenshot not taken: this platform cannot read the screen back");
         co_return;
     }
     std::vector<uint8_t> png;
@@ -115,7 +128,7 @@ engine::Routine ScreenShot::Capture() {
     if (crop_board && BoardCorners(a, b)) {
         const engine::RectI block = CropBlock(a, b, std::max(scale, 1), shot->Size());
         if (block.w <= 0 || block.h <= 0) {
-            engine::Log::Write("Screenshot not taken: the board is off the screen");
+            Report("Screenshot not taken: the board is off the screen");
             co_return;
         }
         png = shot->Crop(block)->EncodePngRgb();
@@ -127,6 +140,23 @@ engine::Routine ScreenShot::Capture() {
     std::tm local{};
     localtime_r(&now, &local);
     const std::string path = output_path + FileName(local);
+    std::string error;
+    if (!Write(path, png, error)) {
+        Report("Screenshot not saved to " + path + ": " + error);
+        co_return;
+    }
+    engine::Log::Write("Screenshot save to: " + path);
+    Show("Screenshot saved: " + path);
+}
+
+bool ScreenShot::Write(const std::string& path, const std::vector<uint8_t>& png,
+                       std::string& error) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code made;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, made)) {
+        std::filesystem::create_directories(folder, made);
+    }
+    // A folder that could not be made shows as the open's own error.
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) {
         out.write(reinterpret_cast<const char*>(png.data()),
@@ -134,8 +164,31 @@ engine::Routine ScreenShot::Capture() {
         out.close();
     }
     if (!out) {
-        engine::Log::Write("Screenshot not saved to " + path + ": " + std::strerror(errno));
-        co_return;
+        error = std::strerror(errno);
+        return false;
     }
-    engine::Log::Write("Screenshot save to: " + path);
+    return true;
+}
+
+void ScreenShot::Report(const std::string& failure) {
+    engine::Log::Write(failure);
+    Show(failure);
+}
+
+void ScreenShot::Show(const std::string& line) {
+    if (engine::Label* text = notice_text.Get()) {
+        text->text = line;
+    }
+    if (engine::GameObject* shown = notice.Get()) {
+        shown->SetActive(true);
+        StopRoutine(notice_routine_);
+        notice_routine_ = StartRoutine(HideNotice());
+    }
+}
+
+engine::Routine ScreenShot::HideNotice() {
+    co_await engine::Wait(notice_seconds);
+    if (engine::GameObject* shown = notice.Get()) {
+        shown->SetActive(false);
+    }
 }

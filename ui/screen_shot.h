@@ -4,29 +4,39 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 
 namespace engine {
+class GameObject;
+class Label;
 class Texture;
-}
+}  // namespace engine
 class BoardManager;
 
-// Saves a picture of the screen when the key I goes down: a PNG named
-// "shot_yyyyMMddTHHmmss.png" (local time) in `output_path`, taken after the frame is drawn, at
-// `scale` times the screen's pixels, and by default cropped to the board with a quarter square
-// around it. A picture that cannot be taken or written is logged with the reason; the game
-// goes on.
+// Saves a picture of the screen when the key I goes down while a board is shown (in a match,
+// not on the menu): a PNG named "shot_yyyyMMddTHHmmss.png" (local time) in `output_path`,
+// taken after the frame is drawn, at `scale` times the screen's pixels, and by default
+// cropped to the board with a quarter square around it. The folder is made when missing.
+// Where the file went, or why it could not be written, is logged and shown on `notice`; the
+// game goes on.
 class ScreenShot : public engine::Component {
   public:
     // Folder prefix of the files, relative to the working directory; ends with a separator.
-    // The stored setting "screenshot_path" replaces it at start.
+    // The scene points it into the data folder; the stored setting "screenshot_path"
+    // replaces it at start.
     static constexpr const char* kPathSetting = "screenshot_path";
     std::string output_path = "Assets/Screenshots/";
     int scale = 1;
     bool crop_board = true;
+    // Shown for `notice_seconds` after each picture, `notice_text` telling where it went;
+    // either may be unset.
+    engine::Ref<engine::GameObject> notice;
+    engine::Ref<engine::Label> notice_text;
+    float notice_seconds = 4;
 
     // Takes the picture: the screen at `scale` times its size, rows bottom up. Defaults to the
     // platform's capture (render at the larger size when scale > 1); tests put in their own.
@@ -48,9 +58,18 @@ class ScreenShot : public engine::Component {
     void Update() override;
 
   private:
+    // A match's board is on the screen (not the menu with the last match's board model).
+    bool BoardShown() const;
     std::shared_ptr<engine::Texture> Picture() const;
+    // Writes the PNG into `path`, making its folder; false and `error` set when it cannot.
+    static bool Write(const std::string& path, const std::vector<uint8_t>& png, std::string& error);
+    // Logs a picture that could not be taken or written, and shows it.
+    void Report(const std::string& failure);
+    void Show(const std::string& line);
+    engine::Routine HideNotice();
     // The board with its margin, in screen points at scale 1, origin bottom left.
     bool BoardCorners(engine::Vec2& a, engine::Vec2& b) const;
 
     engine::Ref<BoardManager> board;
+    engine::RoutineId notice_routine_{};
 };

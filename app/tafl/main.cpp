@@ -10,6 +10,7 @@
 
 #include "app/tafl/app_paths.h"
 #include "app/tafl/autoplay.h"
+#include "app/tafl/quick_match.h"
 #include "app/tafl/screenshot.h"
 #include "app/tafl/window_capture.h"
 #include "engine/core/engine.h"
@@ -30,6 +31,7 @@ struct Options {
     int frames = 1;
     std::string screenshot;
     std::string map = "Copenhagen";
+    std::string play;
     std::string size = "1080x1920";
     bool menu = false;
     int moves = 6;
@@ -122,6 +124,8 @@ int Run(const Options& o) {
     }
     const AudioRecorder* recorder =
         o.audio_out.empty() ? nullptr : &StartAudioRecording(engine, *headless);
+    if (!o.play.empty() && !StartLocalMatch(engine, o.play))
+        return 1;
 
     if (!o.autoplay.empty())
         return SaveAudio(recorder, o.audio_out,
@@ -159,6 +163,8 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--screenshot", o.screenshot,
                    "render a match in progress (or the menu) offscreen and write it to this PNG");
+    app.add_option("--play", o.play,
+                   "start a two-player match on this built-in map at once, past the menu");
     app.add_option("--map", o.map, "screenshot: the built-in map to show (default Copenhagen)");
     app.add_flag("--menu", o.menu, "screenshot: show the menu instead of a match");
     app.add_option("--moves", o.moves, "screenshot: moves played before the picture (default 6)")

@@ -61,8 +61,22 @@ void Engine::Frame() {
 }
 
 void Engine::Run() {
+    double next = platform_.Now();
     while (running_) {
         Frame();
+        const double interval = platform_.FrameInterval();
+        if (interval <= 0 || !running_) {
+            continue;
+        }
+        // Sleep until the next frame is due, instead of drawing frames no one sees. A frame
+        // that ran late starts the count again rather than being caught up in a burst.
+        next += interval;
+        const double now = platform_.Now();
+        if (next < now - interval) {
+            next = now;
+        } else if (next > now) {
+            platform_.SleepUntil(next);
+        }
     }
 }
 

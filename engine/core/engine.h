@@ -49,7 +49,7 @@ class Engine {
     //   Start of new components, fixed steps, Update, routines, LateUpdate,
     //   draw, end-of-frame routines, end-of-frame destroys.
     void Frame();
-    // Frames until Quit() or a quit event.
+    // Frames until Quit() or a quit event, one per the platform's FrameInterval at most.
     void Run();
     bool Running() const { return running_; }
     // OnApplicationQuit on every component, then Run() returns. Idempotent.

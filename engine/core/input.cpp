@@ -16,6 +16,7 @@ void InputState::BeginFrame() {
     }
     wheel_ = 0;
     keys_.clear();
+    consumed_keys_.clear();
     text_.clear();
 }
 
@@ -144,7 +145,17 @@ int InputState::TouchCount() const {
 }
 
 bool InputState::KeyDown(int32_t key) const {
-    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end() && !KeyConsumed(key);
+}
+
+void InputState::ConsumeKey(int32_t key) {
+    if (!KeyConsumed(key)) {
+        consumed_keys_.push_back(key);
+    }
+}
+
+bool InputState::KeyConsumed(int32_t key) const {
+    return std::find(consumed_keys_.begin(), consumed_keys_.end(), key) != consumed_keys_.end();
 }
 
 const InputState& Input::State() {

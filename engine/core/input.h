@@ -52,9 +52,16 @@ class InputState {
     std::vector<Touch> Touches() const;
     int TouchCount() const;
     float WheelDelta() const { return wheel_; }
+    // The key went down this frame and no control took it.
     bool KeyDown(int32_t key) const;
+    // Every key that went down this frame, taken or not.
     const std::vector<int32_t>& KeysDown() const { return keys_; }
+    // A control (a focused text field) took the key: the game's shortcuts do not see it.
+    void ConsumeKey(int32_t key);
+    bool KeyConsumed(int32_t key) const;
+    // Text typed this frame; empty once a control took it.
     const std::string& Text() const { return text_; }
+    void ConsumeText() { text_.clear(); }
     bool QuitRequested() const { return quit_; }
 
     const std::vector<PointerState>& Pointers() const { return pointers_; }
@@ -67,6 +74,7 @@ class InputState {
     Vec2 hover_;  // last known mouse position, for a released mouse
     float wheel_ = 0;
     std::vector<int32_t> keys_;
+    std::vector<int32_t> consumed_keys_;
     std::string text_;
     bool quit_ = false;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -30,6 +32,16 @@ class Platform {
     virtual std::shared_ptr<Texture> CaptureScreen() = 0;
     // Seconds of real time since some fixed moment; headless returns injected time.
     virtual double Now() const = 0;
+    // The least real time between two frames of Engine::Run (the display's refresh); 0: no
+    // pacing, frames follow each other at once.
+    virtual double FrameInterval() const { return 0; }
+    // Returns once Now() has reached `time`, sleeping meanwhile.
+    virtual void SleepUntil(double time) {
+        const double left = time - Now();
+        if (left > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        }
+    }
     // The mixer that this backend's audio output pulls from.
     virtual AudioMixer& Mixer() = 0;
 };

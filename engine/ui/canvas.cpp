@@ -146,12 +146,13 @@ void Canvas::HandleInput(InputState& input, Vec2i screen) {
         }
     }
     if (Control* focused = focused_.Get()) {
-        if (!input.Text().empty()) {
-            focused->OnText(input.Text());
+        if (!input.Text().empty() && focused->OnText(input.Text())) {
+            input.ConsumeText();
         }
         for (int32_t key : input.KeysDown()) {
-            if (Control* still = focused_.Get()) {
-                still->OnKey(key);
+            Control* still = focused_.Get();
+            if (still != nullptr && still->OnKey(key)) {
+                input.ConsumeKey(key);
             }
         }
     }

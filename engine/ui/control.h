@@ -57,8 +57,15 @@ class Control : public Component {
         (void)p;
         (void)inside;
     }
-    virtual void OnText(const std::string& text) { (void)text; }
-    virtual void OnKey(int32_t key) { (void)key; }
+    // Typing while focused; true: the control took it, and nothing else sees it this frame.
+    virtual bool OnText(const std::string& text) {
+        (void)text;
+        return false;
+    }
+    virtual bool OnKey(int32_t key) {
+        (void)key;
+        return false;
+    }
     virtual void OnFocusLost() {}
 
   private:

@@ -29,6 +29,16 @@ void PopCharacter(std::string& utf8) {
     }
 }
 
+// A key that types a character (the keypad's too) or edits the text. The field has no caret
+// to move, but arrows, Home and End are still its own while it has the focus.
+bool IsEditingKey(int32_t key) {
+    const bool character = key >= keys::kSpace && key < keys::kNotCharacter;
+    const bool keypad = key >= keys::kKeypadDivide && key <= keys::kKeypadPeriod;
+    const bool moves = key == keys::kLeft || key == keys::kRight || key == keys::kUp ||
+                       key == keys::kDown || key == keys::kHome || key == keys::kEnd;
+    return character || keypad || moves || key == keys::kBackspace || key == keys::kReturn;
+}
+
 }  // namespace
 
 std::string TextField::Limit(const std::string& text) const {
@@ -57,15 +67,17 @@ bool TextField::IsFocused() const {
     return canvas != nullptr && canvas->Focused() == this;
 }
 
-void TextField::OnText(const std::string& text) {
-    if (interactable) {
-        SetText(text_ + text);
+bool TextField::OnText(const std::string& text) {
+    if (!interactable) {
+        return false;
     }
+    SetText(text_ + text);
+    return true;
 }
 
-void TextField::OnKey(int32_t key) {
-    if (!interactable) {
-        return;
+bool TextField::OnKey(int32_t key) {
+    if (!interactable || !IsEditingKey(key)) {
+        return false;
     }
     if (key == keys::kBackspace && !text_.empty()) {
         std::string shorter = text_;
@@ -77,6 +89,7 @@ void TextField::OnKey(int32_t key) {
         }
         on_submit.Invoke(text_);
     }
+    return true;
 }
 
 void TextField::Draw(UiPainter& painter) const {

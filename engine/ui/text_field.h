@@ -12,7 +12,9 @@ namespace engine {
 // A single-line text entry. A press focuses it; while focused, typed text is appended (up to
 // `max_length` characters, 0 = no limit), Backspace removes the last character and Enter
 // submits and lets go of the focus. Changes call the value-changed handlers, Enter the
-// submit handlers.
+// submit handlers. While focused and interactable it takes the text and every key that types
+// or edits (characters, Backspace, Delete, arrows, Home, End, Enter), so none of them reaches
+// a shortcut; Escape and Tab are left to the rest of the game.
 class TextField : public Selectable {
   public:
     Event<const std::string&> on_value_changed;
@@ -31,8 +33,8 @@ class TextField : public Selectable {
 
     bool AcceptsFocus() const override { return interactable; }
     void Draw(UiPainter& painter) const override;
-    void OnText(const std::string& text) override;
-    void OnKey(int32_t key) override;
+    bool OnText(const std::string& text) override;
+    bool OnKey(int32_t key) override;
 
   private:
     std::string Limit(const std::string& text) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "boards/components/maps.h"
 #include "engine/core/camera.h"
@@ -189,15 +190,23 @@ TEST_F(BoardShot, WithoutCroppingTheWholeScreenIsSaved) {
     EXPECT_EQ(png->Size(), (engine::Vec2i{1080, 1920}));
 }
 
+TEST_F(BoardShot, AMissingFolderIsMade) {
+    shot_->output_path = (dir_ / "new" / "folder").string() + "/";
+    driver_.Key(engine::keys::Letter('i'));
+    EXPECT_EQ(fs::directory_iterator(dir_ / "new" / "folder")->path().extension(), ".png");
+}
+
 TEST_F(BoardShot, AFailedWriteIsLoggedWithTheReasonAndTheGameGoesOn) {
-    shot_->output_path = (dir_ / "no such folder").string() + "/";
+    // A folder that cannot be made: a plain file stands in its way.
+    std::ofstream(dir_ / "plain file") << "x";
+    shot_->output_path = (dir_ / "plain file" / "shots").string() + "/";
     engine::LogCapture log;
     driver_.Key(engine::keys::Letter('i'));
     driver_.Step();
     bool reported = false;
     for (const std::string& line : log.Lines()) {
         reported |= line.find("Screenshot not saved to " + shot_->output_path) == 0 &&
-                    line.find("No such file or directory") != std::string::npos;
+                    line.find("Not a directory") != std::string::npos;
     }
     EXPECT_TRUE(reported);
     EXPECT_FALSE(log.Contains("Screenshot save to:"));

@@ -76,6 +76,15 @@ TEST_F(Program, AnInstalledGameFindsItsOwnAssets) {
         << out;
 }
 
+TEST_F(Program, PlayStartsAMatchOnABuiltInMapOrSaysThereIsNone) {
+    const std::string data = " --data-dir " + (dir_ / "data").string();
+    EXPECT_EQ(Run(TAFL_GAME " --headless --frames 3 --play Brandubh" + data), 0) << out;
+    EXPECT_EQ(out.find("error"), std::string::npos) << out;
+    EXPECT_EQ(Run(TAFL_GAME " --headless --play Nowhere" + data), 1) << out;
+    EXPECT_NE(out.find("error: --play: no built-in map named \"Nowhere\""), std::string::npos)
+        << out;
+}
+
 TEST_F(Program, TheWindowShowsTheMenu) {
     if (std::string(TAFL_XVFB_RUN).empty())
         GTEST_SKIP() << "xvfb-run is not installed";

@@ -124,16 +124,73 @@ size_t SdlCanvas::SizedKeyHash::operator()(const SizedKey& k) const {
     return h;
 }
 
-void SdlCanvas::Draw(const DrawList& list, Vec2i size) {
+void SdlCanvas::Draw(const DrawList& list, Vec2i size, const std::vector<SDL_Rect>& parts) {
     ++draws_;
     direct_ = surface_ != nullptr && SDL_GetRenderTarget(renderer_) == nullptr;
+    clip_ = {0, 0, size.x, size.y};
+    clipped_ = false;
+    placed_.clear();
+    Place(list.world, &list.view, size);
+    Place(list.overlay, nullptr, size);
+    // Parts are drawn only where every path clips: straight into the surface.
+    if (parts.empty() || !direct_ || SDL_BYTEORDER != SDL_LIL_ENDIAN) {
+        DrawPart(list, size);
+    } else {
+        const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+        for (const SDL_Rect& part : parts) {
+            clipped_ = SDL_IntersectRect(&part, &whole, &clip_);
+            if (clipped_) {
+                DrawPart(list, size);
+            }
+        }
+        clipped_ = false;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+    DropDeadTextures();
+}
+
+void SdlCanvas::Place(const std::vector<DrawItem>& items, const View* view, Vec2i size) {
+    for (const DrawItem& item : items) {
+        Placed& p = placed_.emplace_back();
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 c = view ? WorldToScreen(*view, size, item.corners[i]) : item.corners[i];
+            p.corners[i] = {c.x, c.y};
+            x0 = std::min(x0, c.x), y0 = std::min(y0, c.y);
+            x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
+        }
+        // Two pixels of slack for truncation and filtering; anything odd reaches everywhere.
+        constexpr float kFar = 1 << 24;
+        if (std::abs(x0) < kFar && std::abs(y0) < kFar && std::abs(x1) < kFar &&
+            std::abs(y1) < kFar) {
+            const int left = static_cast<int>(std::floor(x0)) - 2;
+            const int top = static_cast<int>(std::floor(y0)) - 2;
+            p.reach = {left, top, static_cast<int>(std::ceil(x1)) + 2 - left,
+                       static_cast<int>(std::ceil(y1)) + 2 - top};
+        } else {
+            p.reach = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX, INT32_MAX};
+        }
+    }
+}
+
+bool SdlCanvas::Outside(const Placed& placed) const {
+    return clipped_ && !SDL_HasIntersection(&placed.reach, &clip_);
+}
+
+void SdlCanvas::DrawPart(const DrawList& list, Vec2i size) {
+    // Solid quads blend with the renderer's draw mode, whether or not a clear comes first.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (direct_) {
         SDL_SetClipRect(surface_, nullptr);  // what the renderer clips to: all of it
+        SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
+        if (!clipped_) {
+            clip_ = {0, 0, surface_->w, surface_->h};
+        }
     }
     clear_ = ToSdl(list.clear);
     clear_pending_ = true;
-    const auto world = [&](Vec2 p) { return WorldToScreen(list.view, size, p); };
-    const auto overlay = [](Vec2 p) { return p; };
+    const Placed* world = placed_.data();
+    const Placed* overlay = placed_.data() + list.world.size();
     Planned* plans = nullptr;
     planned_ = direct_ && SDL_BYTEORDER == SDL_LIL_ENDIAN;
     if (planned_) {
@@ -151,7 +208,6 @@ void SdlCanvas::Draw(const DrawList& list, Vec2i size) {
     if (direct_) {
         SDL_RenderFlush(renderer_);  // whatever was queued lands before anyone reads the surface
     }
-    DropDeadTextures();
 }
 
 void SdlCanvas::ClearIfPending() {
@@ -159,8 +215,6 @@ void SdlCanvas::ClearIfPending() {
         return;
     }
     clear_pending_ = false;
-    // Solid quads blend with the renderer's draw mode.
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // The pixels that opaque copies replace later keep nothing of the clear: only the others
     // are filled, as SDL's clear fills the surface.
     if (planned_ && !covered_.Empty()) {
@@ -169,7 +223,7 @@ void SdlCanvas::ClearIfPending() {
             queued_ = false;
         }
         clear_parts_.clear();
-        covered_.AppendUncovered({0, 0, surface_->w, surface_->h}, clear_parts_);
+        covered_.AppendUncovered(clip_, clear_parts_);
         const Uint32 pixel = SDL_MapRGBA(surface_->format, clear_.r, clear_.g, clear_.b, clear_.a);
         SDL_SetClipRect(surface_, nullptr);
         for (const SDL_Rect& part : clear_parts_) {
@@ -178,7 +232,14 @@ void SdlCanvas::ClearIfPending() {
         return;
     }
     SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-    SDL_RenderClear(renderer_);
+    if (clipped_) {
+        // SDL's clear ignores the clip rect; a fill that replaces keeps to it.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, &clip_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     queued_ = true;
 }
 
@@ -186,21 +247,19 @@ void SdlCanvas::ClearIfPending() {
 // leave no trace of what was below). Each earlier unrotated copy into the surface draws only
 // its parts outside those pixels, the kept copy being at its size on screen; one with none
 // left is not drawn at all. Everything else is drawn as it is and hides nothing.
-template <typename ToPixels>
-void SdlCanvas::PlanItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size,
+void SdlCanvas::PlanItems(const std::vector<DrawItem>& items, const Placed* placed, Vec2i size,
                           Planned* plans) {
-    const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
+    const SDL_Rect bounds = clip_;
     DrawItem clipped;
     for (size_t n = items.size(); n-- > 0;) {
+        if (Outside(placed[n])) {
+            continue;
+        }
         const DrawItem* item = AsDrawn(items[n], clipped);
         if (!item || !item->texture) {
             continue;
         }
-        SDL_FPoint corners[4];
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 p = to_pixels(item->corners[i]);
-            corners[i] = {p.x, p.y};
-        }
+        const SDL_FPoint* corners = placed[n].corners;
         // What CopySized takes straight into the surface, and the pixels BlitDirect touches.
         SDL_FRect dst;
         int flip = 0;
@@ -239,21 +298,20 @@ void SdlCanvas::PlanItems(const std::vector<DrawItem>& items, ToPixels to_pixels
     }
 }
 
-template <typename ToPixels>
-void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size,
+void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, const Placed* placed, Vec2i size,
                           const Planned* plans) {
     DrawItem clipped;
     for (size_t n = 0; n < items.size(); ++n) {
+        // An item wholly outside the part leaves its pixels as they are, wherever it goes.
+        if (Outside(placed[n])) {
+            continue;
+        }
         const DrawItem* use = AsDrawn(items[n], clipped);
         if (!use) {
             continue;
         }
         const DrawItem& item = *use;
-        SDL_FPoint corners[4];
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 p = to_pixels(item.corners[i]);
-            corners[i] = {p.x, p.y};
-        }
+        const SDL_FPoint* corners = placed[n].corners;
         if (item.texture && CopyAxisAligned(item, corners, size, plans ? &plans[n] : nullptr)) {
             continue;
         }
@@ -363,9 +421,8 @@ bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, 
             }
             return true;
         }
-        const SDL_Rect bounds{0, 0, surface_->w, surface_->h};
         SDL_Rect part;
-        if (SDL_IntersectRect(&rect, &bounds, &part)) {
+        if (SDL_IntersectRect(&rect, &clip_, &part)) {
             BlitDirect(*sized, rect, part, color);
         }
         return true;
@@ -691,14 +748,20 @@ bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Ve
     }
     for (int t = 0; t < 4; ++t) {
         const SDL_Surface* from = entry.triangles[t].get();
-        for (int y = 0; y < from->h; ++y) {
-            const auto* in = reinterpret_cast<const Uint32*>(
-                static_cast<const Uint8*>(from->pixels) + static_cast<size_t>(y) * from->pitch);
+        const SDL_Rect placed{entry.origin[t].x, entry.origin[t].y, from->w, from->h};
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&placed, &clip_, &part)) {
+            continue;
+        }
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const auto* in =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
+                                                static_cast<size_t>(y - placed.y) * from->pitch) +
+                (part.x - placed.x);
             auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) +
-                                                  static_cast<size_t>(entry.origin[t].y + y) *
-                                                      surface_->pitch) +
-                        entry.origin[t].x;
-            BlendModulatedRow<false>(in, out, from->w, color);
+                                                  static_cast<size_t>(y) * surface_->pitch) +
+                        part.x;
+            BlendModulatedRow<false>(in, out, part.w, color);
         }
     }
     return true;

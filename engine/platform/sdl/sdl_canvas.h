@@ -25,8 +25,10 @@ class SdlCanvas {
     // then go straight into it.
     explicit SdlCanvas(SDL_Renderer* renderer, SDL_Surface* surface = nullptr);
 
-    // Draws into the current render target of `size` pixels.
-    void Draw(const DrawList& list, Vec2i size);
+    // Draws into the current render target of `size` pixels. With `parts`, when drawing into
+    // the caller's surface, only the pixels inside them are drawn and the rest keep theirs;
+    // each part comes out as the whole frame would draw it.
+    void Draw(const DrawList& list, Vec2i size, const std::vector<SDL_Rect>& parts = {});
     // The current render target read back, row 0 at the bottom.
     std::shared_ptr<Texture> ReadPixels(Vec2i size);
     // Draws into a target texture and reads it back; the current target is kept.
@@ -91,11 +93,20 @@ class SdlCanvas {
         uint32_t count = 0;
     };
 
-    template <typename ToPixels>
-    void PlanItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size,
+    // An item's corners in target pixels, worked out once per Draw, and a rect holding every
+    // pixel it may touch.
+    struct Placed {
+        SDL_FPoint corners[4];
+        SDL_Rect reach;
+    };
+
+    void Place(const std::vector<DrawItem>& items, const View* view, Vec2i size);
+    void DrawPart(const DrawList& list, Vec2i size);
+    // Outside this part: nothing of it to draw.
+    bool Outside(const Placed& placed) const;
+    void PlanItems(const std::vector<DrawItem>& items, const Placed* placed, Vec2i size,
                    Planned* plans);
-    template <typename ToPixels>
-    void DrawItems(const std::vector<DrawItem>& items, ToPixels to_pixels, Vec2i size,
+    void DrawItems(const std::vector<DrawItem>& items, const Placed* placed, Vec2i size,
                    const Planned* plans);
     bool CopyAxisAligned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size,
                          const Planned* plan);
@@ -118,6 +129,8 @@ class SdlCanvas {
     SDL_Surface* surface_;
     bool software_ = false;
     bool direct_ = false;         // this Draw writes into surface_
+    SDL_Rect clip_{};             // what this part of a Draw may change in surface_
+    bool clipped_ = false;        // clip_ is less than the whole target
     bool queued_ = false;         // the renderer may hold commands not yet run
     bool clear_pending_ = false;  // the clear waits for the first item that does not cover all
     SDL_Color clear_{};
@@ -133,7 +146,8 @@ class SdlCanvas {
     // The backward walk's findings for world then overlay items (their copies stay in sized_
     // until DropDeadTextures), the parts they draw, and the pixels that opaque copies replace:
     // during the walk those after the item at hand, after it all of them, which the clear skips.
-    bool planned_ = false;  // this Draw made them
+    bool planned_ = false;        // this Draw made them
+    std::vector<Placed> placed_;  // world then overlay items
     std::vector<Planned> plans_;
     std::vector<SDL_Rect> pieces_;
     CoveredRegion covered_;

@@ -1,14 +1,14 @@
-// A real window: hardware renderer when there is one, software otherwise; audio device
-// callback pulling from the mixer.
+// A real window: hardware renderer when there is one, our software drawing otherwise; audio
+// device callback pulling from the mixer.
 #include <chrono>
 #include <cstdio>
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/platform/sdl/sdl_audio_output.h"
-#include "engine/platform/sdl/sdl_canvas.h"
 #include "engine/platform/sdl/sdl_events.h"
 #include "engine/platform/sdl/sdl_handles.h"
 #include "engine/platform/sdl/sdl_platform.h"
+#include "engine/platform/sdl/sdl_window_output.h"
 
 namespace engine {
 
@@ -17,11 +17,10 @@ namespace {
 class SdlWindowPlatform : public Platform {
   public:
     SdlWindowPlatform(std::unique_ptr<SdlSubsystem> video, SdlWindowPtr window,
-                      SdlRendererPtr renderer, int sample_rate)
+                      std::unique_ptr<SdlWindowOutput> output, int sample_rate)
         : video_(std::move(video)),
           window_(std::move(window)),
-          renderer_(std::move(renderer)),
-          canvas_(renderer_.get()),
+          output_(std::move(output)),
           mixer_(sample_rate) {}
 
     // The audio device is the one member that another thread touches: close it first.
@@ -40,39 +39,47 @@ class SdlWindowPlatform : public Platform {
         const Vec2i screen = ScreenSize();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT && LosesPixels(event.window.event)) {
+                output_->Invalidate();
+            }
             TranslateSdlEvent(event, scale, screen, out);
         }
     }
 
-    Vec2i ScreenSize() const override {
-        Vec2i size;
-        SDL_GetRendererOutputSize(renderer_.get(), &size.x, &size.y);
-        return size;
-    }
+    Vec2i ScreenSize() const override { return output_->Size(); }
 
-    void Present(const DrawList& list) override {
-        canvas_.Draw(list, ScreenSize());
-        SDL_RenderPresent(renderer_.get());
-        last_frame_ = list;
-    }
+    void Present(const DrawList& list) override { output_->Present(list); }
 
     std::shared_ptr<Texture> RenderToTexture(const DrawList& list, Vec2i size) override {
-        return canvas_.RenderToTexture(list, size);
+        return output_->RenderToTexture(list, size);
     }
 
-    // The back buffer is undefined after presenting, so the last frame is drawn again into a
-    // target of the screen's size: the same renderer gives the same pixels.
-    std::shared_ptr<Texture> CaptureScreen() override {
-        return canvas_.RenderToTexture(last_frame_, ScreenSize());
-    }
+    std::shared_ptr<Texture> CaptureScreen() override { return output_->Capture(); }
 
     double Now() const override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
 
+    // As often as the display refreshes when presenting waits for it, else 60 per second.
+    double FrameInterval() const override {
+        SDL_DisplayMode mode{};
+        const bool known =
+            SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0;
+        const int rate = output_->Vsync() && known ? mode.refresh_rate : kNoVsyncRate;
+        return 1.0 / rate;
+    }
+
     AudioMixer& Mixer() override { return mixer_; }
 
   private:
+    static constexpr int kNoVsyncRate = 60;
+
+    static bool LosesPixels(Uint8 window_event) {
+        return window_event == SDL_WINDOWEVENT_EXPOSED ||
+               window_event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+               window_event == SDL_WINDOWEVENT_SHOWN || window_event == SDL_WINDOWEVENT_RESTORED;
+    }
+
     Vec2 PixelsPerPoint() const {
         int points_w = 0, points_h = 0;
         SDL_GetWindowSize(window_.get(), &points_w, &points_h);
@@ -90,28 +97,33 @@ class SdlWindowPlatform : public Platform {
     } quit_sdl_;
     std::unique_ptr<SdlSubsystem> video_;
     SdlWindowPtr window_;
-    SdlRendererPtr renderer_;
-    SdlCanvas canvas_;
+    std::unique_ptr<SdlWindowOutput> output_;  // goes before the window
     AudioMixer mixer_;
     std::unique_ptr<SdlAudioOutput> audio_;
-    DrawList last_frame_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-SdlRendererPtr CreateRenderer(SDL_Window* window, const SdlWindowOptions& options) {
+// A GPU renderer when there is one; else, or when the one there rasterizes on the CPU, our
+// own software drawing into the window's surface.
+std::unique_ptr<SdlWindowOutput> CreateOutput(SDL_Window* window, const SdlWindowOptions& options,
+                                              std::string* error) {
     if (!options.force_software) {
         Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (options.vsync) {
             flags |= SDL_RENDERER_PRESENTVSYNC;
         }
-        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) {
-            return SdlRendererPtr(r);
+        if (SdlRendererPtr r{SDL_CreateRenderer(window, -1, flags)}) {
+            if (!DrawsOnCpu(r.get())) {
+                return CreateRendererOutput(std::move(r));
+            }
+            std::fprintf(stderr,
+                         "renderer: OpenGL is rasterized on the CPU; drawing in software\n");
+        } else {
+            std::fprintf(stderr, "renderer: no hardware renderer (%s); drawing in software\n",
+                         SDL_GetError());
         }
-        std::fprintf(stderr, "renderer: no hardware renderer (%s); using software\n",
-                     SDL_GetError());
     }
-    return SdlRendererPtr(
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
+    return CreateSurfaceOutput(window, error);
 }
 
 void SetError(std::string* error, const std::string& message) {
@@ -139,13 +151,16 @@ std::unique_ptr<Platform> CreateSdlWindowPlatform(const SdlWindowOptions& option
         SetError(error, "cannot open a window");
         return nullptr;
     }
-    SdlRendererPtr renderer = CreateRenderer(window.get(), options);
-    if (!renderer) {
-        SetError(error, "cannot create a renderer");
+    std::string why;
+    std::unique_ptr<SdlWindowOutput> output = CreateOutput(window.get(), options, &why);
+    if (!output) {
+        if (error) {
+            *error = "cannot draw into the window: " + why;
+        }
         return nullptr;
     }
     auto platform = std::make_unique<SdlWindowPlatform>(std::move(video), std::move(window),
-                                                        std::move(renderer), options.sample_rate);
+                                                        std::move(output), options.sample_rate);
     if (options.audio) {
         platform->StartAudio();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/singleton.h"
 #include "engine/platform/headless/headless_driver.h"
+#include "engine/platform/headless/headless_platform.h"
 
 namespace engine {
 namespace {
@@ -206,6 +208,62 @@ TEST(EngineLifecycle, QuitEventQuits) {
     driver.GetPlatform().Push(quit);
     driver.Step();
     EXPECT_FALSE(driver.GetEngine().Running());
+}
+
+// A display refreshing every `interval` seconds of a clock the test runs: frame n takes
+// costs[n] of it, and a sleep moves it on to the time asked for.
+class PacedPlatform : public HeadlessPlatform {
+  public:
+    double interval = 0.02;
+    std::vector<double> costs;
+    std::vector<double> starts;
+    int sleeps = 0;
+
+    void PollEvents(std::vector<InputEvent>& out) override {
+        const size_t n = starts.size();
+        starts.push_back(Now());
+        Advance(n < costs.size() ? costs[n] : 0.001);
+        if (starts.size() > costs.size()) {
+            InputEvent quit;
+            quit.kind = InputEvent::Kind::Quit;
+            out.push_back(quit);
+        }
+    }
+    double FrameInterval() const override { return interval; }
+    void SleepUntil(double time) override {
+        ++sleeps;
+        Advance(std::max(0.0, time - Now()));
+    }
+};
+
+TEST(EngineLifecycle, RunSleepsToTheNextFrameTimeAndStartsAgainAfterALateFrame) {
+    const struct {
+        const char* what;
+        double interval;
+        std::vector<double> costs;
+        std::vector<double> starts;
+        int sleeps;
+    } cases[] = {
+        {"quick frames, one per interval", 0.02, {0.005, 0.001, 0.015}, {0, 0.02, 0.04, 0.06}, 3},
+        // Late by more than a frame: no burst to catch up, the count starts again from it.
+        {"a late frame", 0.02, {0.001, 0.07, 0.001, 0.001}, {0, 0.02, 0.09, 0.11, 0.13}, 3},
+        // Late by less than a frame: the next one comes at once, on the old count.
+        {"a slightly late frame", 0.02, {0.025, 0.001}, {0, 0.025, 0.04}, 1},
+        {"no pacing", 0, {0.001, 0.001}, {0, 0.001, 0.002}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacedPlatform platform;
+        platform.interval = c.interval;
+        platform.costs = c.costs;
+        Engine engine(platform);
+        engine.Run();
+        ASSERT_EQ(platform.starts.size(), c.starts.size());
+        for (size_t i = 0; i < c.starts.size(); ++i) {
+            EXPECT_NEAR(platform.starts[i], c.starts[i], 1e-9) << "frame " << i;
+        }
+        EXPECT_EQ(platform.sleeps, c.sleeps);
+    }
 }
 
 class Manager : public Singleton<Manager> {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/keys.h"
@@ -223,6 +226,79 @@ TEST_F(EngineUi, TextFieldTypesErasesLimitsAndSubmits) {
     EXPECT_FALSE(field.IsFocused());
     driver.Type("x");
     EXPECT_EQ(field.Text(), "Bjö");
+}
+
+// Which keys the game's shortcuts saw go down, and the text left to them.
+class ShortcutProbe : public Component {
+  public:
+    std::vector<int32_t> seen;
+    std::string text;
+
+  protected:
+    void Update() override {
+        for (int32_t key : Input::State().KeysDown()) {
+            if (Input::KeyDown(key)) {
+                seen.push_back(key);
+            }
+        }
+        text += Input::Text();
+    }
+};
+
+TEST_F(EngineUi, AFocusedTextFieldKeepsTypingAndEditingKeysFromShortcutsButNotEscape) {
+    TextField& field = Add<TextField>("alias", {0.5f, 0.5f}, {600, 100});
+    auto& shortcuts = driver.GetScene().CreateObject("shortcuts").AddComponent<ShortcutProbe>();
+    const struct {
+        const char* what;
+        int32_t key;
+        bool reaches_shortcuts;
+    } cases[] = {
+        {"a letter", keys::Letter('i'), false},
+        {"a digit", '7', false},
+        {"space", keys::kSpace, false},
+        {"Backspace", keys::kBackspace, false},
+        {"Delete", keys::kDelete, false},
+        {"Left", keys::kLeft, false},
+        {"Right", keys::kRight, false},
+        {"Up", keys::kUp, false},
+        {"Down", keys::kDown, false},
+        {"Home", keys::kHome, false},
+        {"End", keys::kEnd, false},
+        {"keypad 5", 0x4000005D, false},
+        {"Escape", keys::kEscape, true},
+        {"Tab", keys::kTab, true},
+        {"F1", 0x4000003A, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", not focused");
+        shortcuts.seen.clear();
+        driver.Key(c.key);
+        EXPECT_EQ(shortcuts.seen, std::vector<int32_t>{c.key});
+    }
+    driver.Tap({540, 960});
+    ASSERT_TRUE(field.IsFocused());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", focused");
+        shortcuts.seen.clear();
+        driver.Key(c.key);
+        EXPECT_EQ(shortcuts.seen.size(), c.reaches_shortcuts ? 1u : 0u);
+        EXPECT_TRUE(field.IsFocused());
+    }
+    // A character as a keyboard sends it: its key and its text in one frame.
+    shortcuts.seen.clear();
+    shortcuts.text.clear();
+    driver.GetPlatform().Key(keys::Letter('i'));
+    driver.GetPlatform().Type("i");
+    driver.Step();
+    EXPECT_EQ(field.Text(), "i");
+    EXPECT_TRUE(shortcuts.seen.empty());
+    EXPECT_EQ(shortcuts.text, "");
+    // Enter is the field's too; once it lets go of the focus, keys reach the shortcuts again.
+    driver.Key(keys::kReturn);
+    EXPECT_TRUE(shortcuts.seen.empty());
+    EXPECT_FALSE(field.IsFocused());
+    driver.Key(keys::Letter('i'));
+    EXPECT_EQ(shortcuts.seen, std::vector<int32_t>{keys::Letter('i')});
 }
 
 struct CanvasCase {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/frame_damage.h"
 #include "engine/gfx/texture.h"
 #include "engine/gfx/view_math.h"
 #include "engine/platform/sdl/covered_region.h"
@@ -838,6 +839,144 @@ TEST_P(EngineSdlCanvasMatchesSdl, RandomListsGiveSdlsOwnPixels) {
 // parts of the clear and of earlier items it still draws, must give SDL's pixels.
 TEST_P(EngineSdlCanvasMatchesSdl, LayeredListsGiveSdlsOwnPixels) {
     Run(kSeed + 1, kCasesPerSize, LayeredList);
+}
+
+// Parts of the target: one to four rects, inside it or reaching out of it, some tiny, one
+// now and then the whole target.
+std::vector<SDL_Rect> RandomParts(Random& rng, Vec2i size) {
+    std::vector<SDL_Rect> parts;
+    for (int i = rng.Int(1, 4); i > 0; --i) {
+        if (rng.Chance(10)) {
+            parts.push_back({0, 0, size.x, size.y});
+            continue;
+        }
+        const int x = rng.Int(-3, size.x - 1);
+        const int y = rng.Int(-3, size.y - 1);
+        parts.push_back({x, y, rng.Int(1, size.x + 3 - x), rng.Int(1, size.y + 3 - y)});
+    }
+    return parts;
+}
+
+bool InParts(const std::vector<SDL_Rect>& parts, int x, int y) {
+    const SDL_Point p{x, y};
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const SDL_Rect& r) { return SDL_PointInRect(&p, &r); });
+}
+
+// Drawing a frame again in parts over the last one: inside the parts every pixel is the new
+// frame's as a whole draw gives it, outside them the last frame's stays.
+TEST_P(EngineSdlCanvasMatchesSdl, PartsDrawnAgainGiveTheWholeFramesPixels) {
+    const Vec2i size = GetParam();
+    Random rng(kSeed + 2 + static_cast<uint32_t>(size.x * 1000 + size.y));
+    Pool pool(rng);
+    Target whole = MakeTarget(size);
+    ASSERT_TRUE(whole.renderer) << SDL_GetError();
+    SdlCanvas whole_canvas(whole.renderer.get(), whole.surface.get());
+    for (int n = 0; n < kCasesPerSize && failures_ < 3; ++n) {
+        pool.Age(rng);
+        DrawList list = rng.Chance(50) ? RandomList(rng, pool, size) : LayeredList(rng, pool, size);
+        canvas_->Draw(list, size);
+        const Pixels before = SurfacePixels(*ours_.surface);
+        NextFrame(rng, list);
+        const std::vector<SDL_Rect> parts = RandomParts(rng, size);
+        canvas_->Draw(list, size, parts);
+        const Pixels ours = SurfacePixels(*ours_.surface);
+        whole_canvas.Draw(list, size);
+        const Pixels after = SurfacePixels(*whole.surface);
+        for (int y = 0; y < size.y; ++y) {
+            for (int x = 0; x < size.x; ++x) {
+                const size_t i = static_cast<size_t>(y) * size.x + x;
+                const uint32_t want = InParts(parts, x, y) ? after[i] : before[i];
+                if (ours[i] != want) {
+                    ADD_FAILURE() << "case " << n << ": pixel (" << x << ", " << y << ") "
+                                  << (InParts(parts, x, y) ? "inside" : "outside")
+                                  << " the parts: " << Rgba(ours[i]) << ", not " << Rgba(want)
+                                  << "\n"
+                                  << Describe(list);
+                    ++failures_;
+                    y = size.y;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Frames drawn only where FrameDamage says they changed, over the frame before, as the window
+// does without a GPU: each comes out as the whole frame, through items that move, change,
+// come and go.
+TEST_P(EngineSdlCanvasMatchesSdl, FramesDrawnInTheirDamageGiveTheWholeFrames) {
+    const Vec2i size = GetParam();
+    Random rng(kSeed + 3 + static_cast<uint32_t>(size.x * 1000 + size.y));
+    Pool pool(rng);
+    Target whole = MakeTarget(size);
+    ASSERT_TRUE(whole.renderer) << SDL_GetError();
+    SdlCanvas whole_canvas(whole.renderer.get(), whole.surface.get());
+    for (int n = 0; n < kCasesPerSize / 4 && failures_ < 3; ++n) {
+        pool.Age(rng);
+        DrawList list = rng.Chance(50) ? RandomList(rng, pool, size) : LayeredList(rng, pool, size);
+        FrameDamage damage;
+        for (int frame = 0; frame < 6; ++frame) {
+            if (frame > 0) {
+                NextFrame(rng, list);
+                auto& items = rng.Chance(50) ? list.overlay : list.world;
+                if (rng.Chance(20) && !items.empty()) {
+                    items.erase(items.begin() + rng.Int(0, static_cast<int>(items.size()) - 1));
+                } else if (rng.Chance(20)) {
+                    items.insert(items.begin() + rng.Int(0, static_cast<int>(items.size())),
+                                 RandomItem(rng, pool, size));
+                }
+            }
+            std::vector<SDL_Rect> parts;
+            for (const RectI& r : damage.Next(list, size)) {
+                parts.push_back({r.x, r.y, r.w, r.h});
+            }
+            if (!parts.empty()) {
+                canvas_->Draw(list, size, parts);
+            }
+            whole_canvas.Draw(list, size);
+            const Pixels ours = SurfacePixels(*ours_.surface);
+            const Pixels want = SurfacePixels(*whole.surface);
+            const size_t at = FirstDifference(ours, want);
+            if (at != ours.size()) {
+                ADD_FAILURE() << "case " << n << " frame " << frame << ": pixel (" << at % size.x
+                              << ", " << at / size.x << ") " << Rgba(ours[at]) << ", not "
+                              << Rgba(want[at]) << "\n"
+                              << Describe(list);
+                ++failures_;
+                break;
+            }
+        }
+    }
+}
+
+// A fresh canvas whose very first frame is covered by an opaque copy, so that no clear is
+// drawn: a translucent solid quad over it (a dialog's dimming) still blends.
+TEST_P(EngineSdlCanvasMatchesSdl, FirstFrameWithoutAClearBlendsItsSolidQuads) {
+    const Vec2i size = GetParam();
+    auto backdrop = std::make_shared<Texture>(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            backdrop->SetPixel(x, y, Color::FromRgba8(20, 30, static_cast<uint8_t>(x * 30), 255));
+        }
+    }
+    backdrop->Apply();
+    DrawList list;
+    DrawItem back;
+    back.texture = backdrop;
+    back.src = {0, 0, 8, 8};
+    Vec2 corners[4] = {
+        {-3, size.y + 3.0f}, {size.x + 3.0f, size.y + 3.0f}, {size.x + 3.0f, -3}, {-3, -3}};
+    std::copy(corners, corners + 4, back.corners);
+    DrawItem dim;
+    dim.color = {0.02f, 0.03f, 0.06f, 0.62f};
+    Vec2 whole[4] = {{0, static_cast<float>(size.y)},
+                     {static_cast<float>(size.x), static_cast<float>(size.y)},
+                     {static_cast<float>(size.x), 0},
+                     {0, 0}};
+    std::copy(whole, whole + 4, dim.corners);
+    list.overlay = {back, dim};
+    Compare(list, Way::kSurface, "backdrop and dimming");
 }
 
 // Rectangles on a small grid, often on the same rows or columns as earlier ones, touching them or
