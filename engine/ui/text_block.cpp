@@ -10,6 +10,14 @@
 
 namespace engine {
 
+void TextBlock::Render(const std::string& text, int pixel_size, int wrap_px) const {
+    texture_.reset();
+    if (std::shared_ptr<Font> font = FontCache::Shared().Get(font_path, pixel_size)) {
+        texture_ = wrap_px > 0 ? font->RenderWrapped(text, Color::White(), wrap_px)
+                               : font->Render(text, Color::White());
+    }
+}
+
 void TextBlock::Draw(UiPainter& painter, Rect rect, const std::string& text, float font_size,
                      Color c, TextAlign align, bool wrap) const {
     if (text.empty() || c.a <= 0) {
@@ -18,14 +26,25 @@ void TextBlock::Draw(UiPainter& painter, Rect rect, const std::string& text, flo
     const float scale = painter.Scale();
     const int pixel_size = std::max(1, static_cast<int>(std::lround(font_size * scale)));
     const int wrap_px = wrap ? std::max(1, static_cast<int>(rect.w * scale)) : 0;
-    if (text != text_ || pixel_size != pixel_size_ || wrap_px != wrap_px_) {
+    const Vec2i fit_px =
+        shrink_to_fit ? Vec2i{static_cast<int>(rect.w * scale), static_cast<int>(rect.h * scale)}
+                      : Vec2i{};
+    if (text != text_ || pixel_size != pixel_size_ || wrap_px != wrap_px_ || fit_px != fit_px_) {
         text_ = text;
         pixel_size_ = pixel_size;
         wrap_px_ = wrap_px;
-        texture_.reset();
-        if (std::shared_ptr<Font> font = FontCache::Shared().Get(font_path, pixel_size)) {
-            texture_ = wrap ? font->RenderWrapped(text, Color::White(), wrap_px)
-                            : font->Render(text, Color::White());
+        fit_px_ = fit_px;
+        Render(text, pixel_size, wrap_px);
+        // A few steps down: wrapping makes the size needed no simple ratio of the size tried.
+        int size = pixel_size;
+        for (int step = 0; shrink_to_fit && texture_ && step < 6; ++step) {
+            const float share = std::min(static_cast<float>(fit_px.x) / texture_->Width(),
+                                         static_cast<float>(fit_px.y) / texture_->Height());
+            if (share >= 1 || size <= 6) {
+                break;
+            }
+            size = std::max(6, std::min(size - 1, static_cast<int>(size * share)));
+            Render(text, size, wrap_px);
         }
     }
     if (!texture_) {
