@@ -45,6 +45,11 @@ void Control::SetOffset(Vec2 offset) {
     GetTransform().SetLocalPosition({offset.x, offset.y, p.z});
 }
 
+Vec2 Control::PivotPoint() const {
+    const Vec2 p = LaidOutWide() ? wide->pivot : pivot;
+    return {rect_.x + p.x * rect_.w, rect_.y + p.y * rect_.h};
+}
+
 Rect Control::Layout(Rect parent, Rect canvas) const {
     const Placement p =
         wide && IsWide(canvas) ? *wide : Placement{anchor_min, anchor_max, pivot, size, Offset()};

@@ -64,6 +64,10 @@ class Control : public Component {
     Canvas* GetCanvas() const { return canvas_; }
     // The whole canvas's rect from the last layout pass.
     Rect CanvasBounds() const { return canvas_rect_; }
+    // Whether the last layout pass used `wide`.
+    bool LaidOutWide() const { return wide && IsWide(canvas_rect_); }
+    // The pivot of the last layout pass, in canvas units.
+    Vec2 PivotPoint() const;
 
     // Computes this control's rect inside `parent` (`canvas`: the whole canvas).
     virtual Rect Layout(Rect parent, Rect canvas) const;

@@ -10,12 +10,48 @@
 
 namespace engine {
 
-void TextBlock::Render(const std::string& text, int pixel_size, int wrap_px) const {
+namespace {
+
+// The widest word of `text` at this font, in pixels: wrapping breaks no shorter.
+int WidestWord(const Font& font, const std::string& text) {
+    int widest = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        if (end > start) {
+            widest = std::max(widest, font.Measure(text.substr(start, end - start)).x);
+        }
+        start = end + 1;
+    }
+    return widest;
+}
+
+}  // namespace
+
+std::shared_ptr<Font> TextBlock::Render(const std::string& text, int pixel_size,
+                                        int wrap_px) const {
     texture_.reset();
-    if (std::shared_ptr<Font> font = FontCache::Shared().Get(font_path, pixel_size)) {
+    std::shared_ptr<Font> font = FontCache::Shared().Get(font_path, pixel_size);
+    if (font) {
         texture_ = wrap_px > 0 ? font->RenderWrapped(text, Color::White(), wrap_px)
                                : font->Render(text, Color::White());
     }
+    return font;
+}
+
+// How much smaller than now the text must be to fit `fit`: 1 or more when it fits.
+float TextBlock::FitShare(const Font& font, const std::string& text, Vec2i fit, bool wrap) const {
+    float share = 1;
+    if (texture_->Width() > 0 && texture_->Height() > 0) {
+        share = std::min(static_cast<float>(fit.x) / static_cast<float>(texture_->Width()),
+                         static_cast<float>(fit.y) / static_cast<float>(texture_->Height()));
+    }
+    // A word wider than the wrap width would be broken inside itself.
+    const int widest = wrap ? WidestWord(font, text) : 0;
+    if (widest > 0) {
+        share = std::min(share, static_cast<float>(fit.x) / static_cast<float>(widest));
+    }
+    return share;
 }
 
 void TextBlock::Draw(UiPainter& painter, Rect rect, const std::string& text, float font_size,
@@ -34,17 +70,17 @@ void TextBlock::Draw(UiPainter& painter, Rect rect, const std::string& text, flo
         pixel_size_ = pixel_size;
         wrap_px_ = wrap_px;
         fit_px_ = fit_px;
-        Render(text, pixel_size, wrap_px);
+        std::shared_ptr<Font> font = Render(text, pixel_size, wrap_px);
         // A few steps down: wrapping makes the size needed no simple ratio of the size tried.
         int size = pixel_size;
-        for (int step = 0; shrink_to_fit && texture_ && step < 6; ++step) {
-            const float share = std::min(static_cast<float>(fit_px.x) / texture_->Width(),
-                                         static_cast<float>(fit_px.y) / texture_->Height());
-            if (share >= 1 || size <= 6) {
+        for (int step = 0; shrink_to_fit && font && texture_ && step < 6 && size > 6; ++step) {
+            const float share = FitShare(*font, text, fit_px, wrap);
+            if (share >= 1) {
                 break;
             }
-            size = std::max(6, std::min(size - 1, static_cast<int>(size * share)));
-            Render(text, size, wrap_px);
+            size =
+                std::max(6, std::min(size - 1, static_cast<int>(static_cast<float>(size) * share)));
+            font = Render(text, size, wrap_px);
         }
     }
     if (!texture_) {

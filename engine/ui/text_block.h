@@ -8,6 +8,7 @@
 
 namespace engine {
 
+class Font;
 class Texture;
 class UiPainter;
 
@@ -35,7 +36,8 @@ class TextBlock {
               TextAlign align, bool wrap) const;
 
   private:
-    void Render(const std::string& text, int pixel_size, int wrap_px) const;
+    std::shared_ptr<Font> Render(const std::string& text, int pixel_size, int wrap_px) const;
+    float FitShare(const Font& font, const std::string& text, Vec2i fit, bool wrap) const;
 
     mutable std::shared_ptr<Texture> texture_;
     mutable std::string text_;

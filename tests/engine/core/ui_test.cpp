@@ -323,36 +323,49 @@ TEST_F(EngineUi, ScreenRectOfAControlMatchesTheLayoutEvenWhenHidden) {
 }
 
 TEST_F(EngineUi, LabelShrinksToFitOnlyWhenAsked) {
-    const std::string text = "Computer's turn - you are Defender";
-    Label& fitted = Add<Label>("fitted", {0.5f, 0.25f}, {300, 80});
-    Label& plain = Add<Label>("plain", {0.5f, 0.75f}, {300, 80});
-    Label& short_text = Add<Label>("short", {0.5f, 0.5f}, {300, 80});
-    for (Label* label : {&fitted, &plain, &short_text}) {
-        label->text = text;
-        label->font_size = 48;
-    }
-    fitted.shrink_to_fit = true;
-    short_text.shrink_to_fit = true;
-    short_text.text = "Yes";
-    driver.Step();
-    const auto& overlay = driver.GetPlatform().LastPresented().overlay;
-    ASSERT_EQ(overlay.size(), 3u);
-    auto size = [](const DrawItem& item) {
-        Vec2 lo = item.corners[0];
-        Vec2 hi = item.corners[0];
-        for (const Vec2 c : item.corners) {
-            lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-            hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-        }
-        return Vec2{hi.x - lo.x, hi.y - lo.y};
+    struct Case {
+        std::string text;
+        float font_size;
+        Vec2 rect;
+        bool shrink;
+    } cases[] = {
+        {"Computer's turn - you are Defender", 48, {300, 80}, true},
+        {"Computer's turn - you are Defender", 48, {300, 80}, false},
+        {"Yes", 48, {300, 80}, true},
+        // One word wider than the rect in a tall rect: smaller, not broken inside the word.
+        {"Defeat!", 120, {300, 400}, true},
     };
-    EXPECT_LE(size(overlay[0]).x, 300);
-    EXPECT_LE(size(overlay[0]).y, 80);
-    // Shrunk no further than needed: it still fills the rect one way or the other.
-    EXPECT_GT(std::max(size(overlay[0]).x / 300, size(overlay[0]).y / 80), 0.7f);
-    EXPECT_GT(size(overlay[1]).y, 80);  // wrapped onto more lines than the rect holds
-    EXPECT_GT(size(overlay[2]).y, 40);  // a text that fits keeps its size
-    EXPECT_LT(size(overlay[2]).y, 80);
+    for (const Case& c : cases) {
+        Label& label = Add<Label>("label", {0.5f, 0.5f}, c.rect);
+        label.text = c.text;
+        label.font_size = c.font_size;
+        label.shrink_to_fit = c.shrink;
+        driver.Step();
+        const auto& overlay = driver.GetPlatform().LastPresented().overlay;
+        ASSERT_EQ(overlay.size(), 1u);
+        Vec2 lo = overlay[0].corners[0];
+        Vec2 hi = overlay[0].corners[0];
+        for (const Vec2 corner : overlay[0].corners) {
+            lo = {std::min(lo.x, corner.x), std::min(lo.y, corner.y)};
+            hi = {std::max(hi.x, corner.x), std::max(hi.y, corner.y)};
+        }
+        const Vec2 size{hi.x - lo.x, hi.y - lo.y};
+        const float fill = std::max(size.x / c.rect.x, size.y / c.rect.y);
+        if (c.text == "Yes") {
+            EXPECT_GT(size.y, 40) << "a text that fits keeps its size";
+        } else if (c.shrink) {
+            EXPECT_LE(size.x, c.rect.x) << c.text;
+            EXPECT_LE(size.y, c.rect.y) << c.text;
+            EXPECT_GT(fill, 0.7f) << c.text << ": no smaller than needed";
+        } else {
+            EXPECT_GT(size.y, c.rect.y) << "wrapped onto more lines than the rect holds";
+        }
+        if (c.text == "Defeat!") {
+            EXPECT_LT(size.y, 120) << "one line";
+        }
+        driver.GetScene().Destroy(label.GetGameObject());
+        driver.Step();
+    }
 }
 
 TEST_F(EngineUi, LabelDrawsTextInItsColour) {
