@@ -8,14 +8,37 @@
 #include "scene/ui_art/screens.h"
 #include "scene/ui_art/widgets.h"
 #include "ui/ambience/alert_manager.h"
+#include "ui/turn_status.h"
 #include "ui/ui_manager.h"
 
+using engine::Control;
 using UiSprites::ButtonStyle;
 using Widgets::Spot;
 
 namespace {
 
 constexpr int kDiceSize = 300;
+
+// The game screen keeps the board clear: on tall screens the status, banners and dice take a
+// band above it and the buttons one below; on wide screens they take a column on either side.
+constexpr float kTopBand = 400;
+constexpr float kBottomBand = 152;
+constexpr float kColumn = 420;
+constexpr float kColumnWidth = 380;
+constexpr float kColumnMargin = (kColumn - kColumnWidth) / 2;
+
+// Where every control of `object` goes on a wide screen.
+void PlaceWide(engine::GameObject& object, Control::Placement wide) {
+    for (const auto& c : object.Components()) {
+        if (auto* control = dynamic_cast<Control*>(c.get()))
+            control->wide = wide;
+    }
+}
+
+// A spot in the left column on a wide screen, `top` units down.
+Control::Placement LeftColumn(float top, float height) {
+    return Control::Placement::At({0, 0}, {kColumnWidth, height}, {kColumnMargin, top});
+}
 
 // The roll: the die tumbles through its faces, turns twice and lands; the event at the end
 // reports "finished" to the dice's alert handler.
@@ -57,8 +80,12 @@ void BuildDice(UiBuild& build, engine::GameObject& game) {
     ui.dice_default = UiSprites::DiceFace(kDiceSize, 5);
     ui.dice_attacker = UiSprites::DiceAttacker(kDiceSize);
     ui.dice_defender = UiSprites::DiceDefender(kDiceSize);
+    // Turned and scaled about its centre, in the top band or the left column.
     engine::Image& dice =
         Widgets::Picture(game, "Dice", ui.dice_default, {{0.5f, 0.5f}, {kDiceSize, kDiceSize}});
+    const engine::Vec2 size{kDiceSize, kDiceSize};
+    dice.Place({{0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, size, {0, kTopBand / 2}});
+    dice.wide = Control::Placement{{0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, size, {kColumn / 2, 0}};
     auto& animator = dice.GetGameObject().AddComponent<engine::Animator>();
     animator.controller = DiceController(ui.dice_default);
     // The roll's closing event reaches the board visuals as "dice_finished". The screens
@@ -75,18 +102,78 @@ void BuildDice(UiBuild& build, engine::GameObject& game) {
 }
 
 engine::Image& Banner(engine::GameObject& parent, const std::string& name, engine::Color cloth,
-                      Spot spot, engine::Ref<engine::Label>& text, float font_size) {
+                      Spot spot, Control::Placement wide, engine::Ref<engine::Label>& text,
+                      float font_size) {
     // Banners never take presses: the turn banner stays on screen, faded out, all match long.
-    engine::Image& banner = Widgets::Picture(
-        parent, name,
-        UiSprites::Ribbon(static_cast<int>(spot.size.x), static_cast<int>(spot.size.y), cloth),
-        spot, false);
+    auto ribbon = [cloth](engine::Vec2 size) {
+        return UiSprites::Ribbon(static_cast<int>(size.x), static_cast<int>(size.y), cloth);
+    };
+    engine::Image& banner = Widgets::Picture(parent, name, ribbon(spot.size), spot, false);
+    banner.wide = wide;
+    banner.wide_sprite = ribbon(wide.size);
+    // The cloth between the notched ends.
     engine::Label& label =
-        Widgets::Text(banner.GetGameObject(), "Text", "", font_size, engine::Color::Black(),
-                      {{0.5f, 0}, {spot.size.x * 0.8f, spot.size.y * 0.82f}, {0, 0}},
+        Widgets::Text(banner.GetGameObject(), "Text", "", font_size, engine::Color::Black(), {},
                       engine::TextAlign::Center, true);
+    label.Place({{0.1f, 0}, {0.9f, 0.82f}, {0.5f, 0}, {0, 0}, {}});
+    label.shrink_to_fit = true;
     text = engine::Ref<engine::Label>(label);
     return banner;
+}
+
+// The lasting line on whose turn it is, at the top of the band or of the left column.
+void BuildTurnStatus(engine::GameObject& game) {
+    const Spot spot{{0.5f, 0}, {640, 84}, {0, 24}};
+    const Control::Placement wide = LeftColumn(40, 110);
+    engine::Image& badge =
+        Widgets::Picture(game, "Status", UiSprites::Plaque(640, 84), spot, false);
+    badge.wide = wide;
+    badge.wide_sprite =
+        UiSprites::Plaque(static_cast<int>(wide.size.x), static_cast<int>(wide.size.y));
+    engine::Label& text =
+        Widgets::Text(badge.GetGameObject(), "Text", "", 38, UiPalette::kIvory, {});
+    text.Place(Control::Placement::Inset(24, 8, 24, 10));
+    text.shrink_to_fit = true;
+    auto& status = badge.GetGameObject().AddComponent<TurnStatus>();
+    status.text = engine::Ref<engine::Label>(text);
+    status.badge = engine::Ref<engine::Image>(badge);
+}
+
+// The result goes over the band above the board or into the right column, never over the
+// board: the winning move stays in view.
+void BuildResult(UIManager& ui, engine::GameObject& game) {
+    const Control::Placement wide =
+        Control::Placement::At({1, 0.5f}, {kColumnWidth, 520}, {-kColumnMargin, 0});
+    engine::Image& result = Widgets::Card(game, "Result", {{0.5f, 0}, {900, 380}, {0, 10}});
+    result.wide = wide;
+    result.wide_sprite =
+        UiSprites::Card(static_cast<int>(wide.size.x), static_cast<int>(wide.size.y));
+    engine::Label& result_text = Widgets::Text(result.GetGameObject(), "Text", "", 120, ui.gold, {},
+                                               engine::TextAlign::Center, true);
+    result_text.Place(Control::Placement::Inset(20, 34, 20, 46));
+    result_text.shrink_to_fit = true;
+    ui.game_result = engine::Ref<engine::Label>(result_text);
+    ui.game_finished = engine::Ref<engine::GameObject>(result.GetGameObject());
+    result.GetGameObject().SetActive(false);
+}
+
+// What the board camera frames the board in; the buttons below the board's corners, or at
+// the top and the foot of the right column.
+void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
+    engine::GameObject& board_area = Widgets::Group(game, "Board Area");
+    board_area.GetComponent<Control>()->Place(
+        Control::Placement::Inset(0, kTopBand, 0, kBottomBand));
+    PlaceWide(board_area, Control::Placement::Inset(kColumn, 0, kColumn, 0));
+
+    const float button_x = (kColumn - 250) / 2;
+    engine::Button& resign = Widgets::MakeButton(
+        game, "Resign", "Resign", ButtonStyle::Red, {{0, 1}, {250, 96}, {28, -28}},
+        [&ui] { ui.ToggleResign(true); }, 40);
+    PlaceWide(resign.GetGameObject(), Control::Placement::At({1, 1}, {250, 96}, {-button_x, -40}));
+    engine::Button& options = Widgets::MakeButton(
+        game, "Options", "Options", ButtonStyle::Slate, {{1, 1}, {250, 96}, {-28, -28}},
+        [&ui] { ui.ToggleOptions(true); }, 40);
+    PlaceWide(options.GetGameObject(), Control::Placement::At({1, 0}, {250, 96}, {-button_x, 40}));
 }
 
 }  // namespace
@@ -96,32 +183,22 @@ void BuildGameScreen(UiBuild& build) {
     engine::GameObject& game = Widgets::Group(build.canvas, "Game");
     ui.gameUI = engine::Ref<engine::GameObject>(game);
 
-    Widgets::MakeButton(
-        game, "Resign", "Resign", ButtonStyle::Red, {{0, 0}, {250, 96}, {28, 28}},
-        [&ui] { ui.ToggleResign(true); }, 40);
-    Widgets::MakeButton(
-        game, "Options", "Options", ButtonStyle::Slate, {{1, 0}, {250, 96}, {-28, 28}},
-        [&ui] { ui.ToggleOptions(true); }, 40);
+    BuildBoardAreaAndButtons(ui, game);
+    BuildTurnStatus(game);
 
-    engine::Image& turn = Banner(game, "Turn", UiPalette::kIvory, {{0.5f, 0}, {600, 130}, {0, 140}},
-                                 ui.team_turn_text, 60);
+    engine::Image& turn = Banner(game, "Turn", UiPalette::kIvory, {{0.5f, 0}, {600, 130}, {0, 122}},
+                                 LeftColumn(170, 120), ui.team_turn_text, 60);
     turn.color = engine::Color::Clear();  // invisible until the first turn banner
     ui.team_turn = engine::Ref<engine::GameObject>(turn.GetGameObject());
 
-    engine::Image& repetition = Banner(game, "Repetition", UiPalette::kGoldLight,
-                                       {{0.5f, 0}, {680, 120}, {0, 280}}, ui.repetition_text, 50);
+    engine::Image& repetition =
+        Banner(game, "Repetition", UiPalette::kGoldLight, {{0.5f, 0}, {680, 120}, {0, 264}},
+               LeftColumn(310, 150), ui.repetition_text, 50);
     ui.repetition = engine::Ref<engine::GameObject>(repetition.GetGameObject());
     repetition.GetGameObject().SetActive(false);
 
     BuildDice(build, game);
-
-    engine::Image& result = Widgets::Card(game, "Result", {{0.5f, 0.5f}, {900, 380}});
-    engine::Label& result_text =
-        Widgets::Text(result.GetGameObject(), "Text", "", 120, ui.gold,
-                      {{0.5f, 0.5f}, {860, 300}, {0, -6}}, engine::TextAlign::Center, true);
-    ui.game_result = engine::Ref<engine::Label>(result_text);
-    ui.game_finished = engine::Ref<engine::GameObject>(result.GetGameObject());
-    result.GetGameObject().SetActive(false);
+    BuildResult(ui, game);
 
     game.SetActive(false);
 
