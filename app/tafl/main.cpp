@@ -151,7 +151,9 @@ int main(int argc, char** argv) {
                    "render a match in progress (or the menu) offscreen and write it to this PNG");
     app.add_option("--map", o.map, "screenshot: the built-in map to show (default Copenhagen)");
     app.add_flag("--menu", o.menu, "screenshot: show the menu instead of a match");
-    app.add_option("--moves", o.moves, "screenshot: moves played before the picture (default 6)")
+    app.add_option("--moves", o.moves,
+                   "screenshot: moves played before the picture against the computer, both "
+                   "sides counted (default 6)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--size", o.size, "screenshot: WIDTHxHEIGHT in pixels (default 1080x1920)");
     app.add_option("--capture", o.capture,
