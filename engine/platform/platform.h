@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -32,6 +33,9 @@ class Platform {
     virtual double Now() const = 0;
     // The mixer that this backend's audio output pulls from.
     virtual AudioMixer& Mixer() = 0;
+    // Where the window is, to open it there next time (see SdlWindowOptions::placement). None
+    // for a backend without a window, or while the window is minimised or full screen.
+    virtual std::optional<RectI> WindowPlacement() const { return std::nullopt; }
 };
 
 }  // namespace engine
