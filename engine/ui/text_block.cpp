@@ -28,12 +28,12 @@ int WidestWord(const Font& font, const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<Font> TextBlock::Render(const std::string& text, int pixel_size,
-                                        int wrap_px) const {
+std::shared_ptr<Font> TextBlock::Render(const std::string& text, int pixel_size, int wrap_px,
+                                        Font::Lines lines) const {
     texture_.reset();
     std::shared_ptr<Font> font = FontCache::Shared().Get(font_path, pixel_size);
     if (font) {
-        texture_ = wrap_px > 0 ? font->RenderWrapped(text, Color::White(), wrap_px)
+        texture_ = wrap_px > 0 ? font->RenderWrapped(text, Color::White(), wrap_px, lines)
                                : font->Render(text, Color::White());
     }
     return font;
@@ -70,7 +70,12 @@ void TextBlock::Draw(UiPainter& painter, Rect rect, const std::string& text, flo
         pixel_size_ = pixel_size;
         wrap_px_ = wrap_px;
         fit_px_ = fit_px;
-        std::shared_ptr<Font> font = Render(text, pixel_size, wrap_px);
+        // The lines of a wrapped text line up as the block does.
+        const int column = static_cast<int>(align) % 3;
+        const Font::Lines lines = column == 0   ? Font::Lines::Left
+                                  : column == 1 ? Font::Lines::Centre
+                                                : Font::Lines::Right;
+        std::shared_ptr<Font> font = Render(text, pixel_size, wrap_px, lines);
         // A few steps down: wrapping makes the size needed no simple ratio of the size tried.
         int size = pixel_size;
         for (int step = 0; shrink_to_fit && font && texture_ && step < 6 && size > 6; ++step) {
@@ -80,7 +85,7 @@ void TextBlock::Draw(UiPainter& painter, Rect rect, const std::string& text, flo
             }
             size =
                 std::max(6, std::min(size - 1, static_cast<int>(static_cast<float>(size) * share)));
-            font = Render(text, size, wrap_px);
+            font = Render(text, size, wrap_px, lines);
         }
     }
     if (!texture_) {

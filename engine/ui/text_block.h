@@ -5,10 +5,10 @@
 
 #include "engine/core/math.h"
 #include "engine/gfx/color.h"
+#include "engine/gfx/font.h"
 
 namespace engine {
 
-class Font;
 class Texture;
 class UiPainter;
 
@@ -36,7 +36,8 @@ class TextBlock {
               TextAlign align, bool wrap) const;
 
   private:
-    std::shared_ptr<Font> Render(const std::string& text, int pixel_size, int wrap_px) const;
+    std::shared_ptr<Font> Render(const std::string& text, int pixel_size, int wrap_px,
+                                 Font::Lines lines) const;
     float FitShare(const Font& font, const std::string& text, Vec2i fit, bool wrap) const;
 
     mutable std::shared_ptr<Texture> texture_;
