@@ -80,12 +80,13 @@ void BuildDice(UiBuild& build, engine::GameObject& game) {
     ui.dice_default = UiSprites::DiceFace(kDiceSize, 5);
     ui.dice_attacker = UiSprites::DiceAttacker(kDiceSize);
     ui.dice_defender = UiSprites::DiceDefender(kDiceSize);
-    // Turned and scaled about its centre, in the top band or the left column.
+    // Turned and scaled about its centre, in the top band or at the foot of the left column.
     engine::Image& dice =
         Widgets::Picture(game, "Dice", ui.dice_default, {{0.5f, 0.5f}, {kDiceSize, kDiceSize}});
     const engine::Vec2 size{kDiceSize, kDiceSize};
     dice.Place({{0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, size, {0, kTopBand / 2}});
-    dice.wide = Control::Placement{{0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, size, {kColumn / 2, 0}};
+    dice.wide = Control::Placement{
+        {0, 1}, {0, 1}, {0.5f, 0.5f}, size, {kColumn / 2, -(kDiceSize / 2 + kColumnMargin)}};
     auto& animator = dice.GetGameObject().AddComponent<engine::Animator>();
     animator.controller = DiceController(ui.dice_default);
     // The roll's closing event reaches the board visuals as "dice_finished". The screens

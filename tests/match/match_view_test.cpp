@@ -206,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 struct StatusCase {
+    const char* name;
     Mode mode;
     int player_team;
     int current_team;
@@ -233,14 +234,16 @@ TEST_P(MatchStatus, SaysWhoseTurnItIsAndWhichSideThePlayerHas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Match, MatchStatus,
-    testing::Values(StatusCase{Mode::AI, 0, 0, "Your turn - Attacker"},
-                    StatusCase{Mode::AI, 0, 1, "Computer's turn - you are Attacker"},
-                    StatusCase{Mode::AI, 1, 1, "Your turn - Defender"},
-                    StatusCase{Mode::AI, 1, 0, "Computer's turn - you are Defender"},
-                    StatusCase{Mode::Online, 1, 1, "Your turn - Defender"},
-                    StatusCase{Mode::Online, 0, 1, "Opponent's turn - you are Attacker"},
-                    StatusCase{Mode::Local, -1, 0, "Attacker to move"},
-                    StatusCase{Mode::Local, -1, 1, "Defender to move"}));
+    testing::Values(
+        StatusCase{"ComputerMatchMyTurn", Mode::AI, 0, 0, "Your turn - Attacker"},
+        StatusCase{"ComputerMatchItsTurn", Mode::AI, 0, 1, "Computer's turn - you are Attacker"},
+        StatusCase{"ComputerMatchDefending", Mode::AI, 1, 1, "Your turn - Defender"},
+        StatusCase{"ComputerMatchItOpens", Mode::AI, 1, 0, "Computer's turn - you are Defender"},
+        StatusCase{"OnlineMyTurn", Mode::Online, 1, 1, "Your turn - Defender"},
+        StatusCase{"OnlineTheirTurn", Mode::Online, 0, 1, "Opponent's turn - you are Attacker"},
+        StatusCase{"TwoPlayersAttackers", Mode::Local, -1, 0, "Attacker to move"},
+        StatusCase{"TwoPlayersDefenders", Mode::Local, -1, 1, "Defender to move"}),
+    [](const testing::TestParamInfo<StatusCase>& p) { return std::string(p.param.name); });
 
 TEST(MatchStatusFlow, NothingWhileTheDiceRollsThenTheTurnsThenTheResult) {
     MatchHarness h;
