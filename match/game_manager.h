@@ -77,6 +77,8 @@ class GameManager : public engine::Singleton<GameManager> {
     void DiceComplete();
     bool AllowInteraction() const;
     bool GameActive() const { return game_active; }
+    // Whether the match on the board has been won, lost or resigned.
+    bool MatchDecided() const { return match_decided_; }
     int TeamPlaying() const { return current_team; }
     int TeamWaiting() const { return (current_team + 1) % num_teams; }
     void ActionTaken(const Tafl::Move& move);

@@ -1,6 +1,7 @@
 #include "presentation/camera_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/camera.h"
@@ -13,6 +14,20 @@
 using engine::Vec2;
 using engine::Vec3;
 
+namespace {
+
+// Where a camera coordinate goes so that the span [lo, hi] of the world lies in the view's
+// [view_lo, view_hi] (offsets from the camera): centred if it fits, else no view beyond it.
+float KeepSpanInView(float target, float lo, float hi, float view_lo, float view_hi) {
+    constexpr float kSlack = 1e-4f;
+    if (hi - lo <= view_hi - view_lo + kSlack) {
+        return (lo + hi) / 2 - (view_lo + view_hi) / 2;
+    }
+    return std::clamp(target, lo - view_lo, hi - view_hi);
+}
+
+}  // namespace
+
 void CameraController::Start() {
     if (!main_cam)
         main_cam = engine::Camera::Main();
@@ -22,8 +37,11 @@ float CameraController::CalcCamSize(float width, float height) const {
     const engine::Vec2i screen = engine::Screen::Size();
     if (screen.x <= 0 || screen.y <= 0)
         return height / 2;
-    const float by_width = width * static_cast<float>(screen.y) / static_cast<float>(screen.x) / 2;
-    return std::max(by_width, height / 2);
+    const engine::Rect area =
+        main_cam ? main_cam->SafeArea()
+                 : engine::Rect{0, 0, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    const float screen_h = static_cast<float>(screen.y);
+    return std::max(width * screen_h / area.w / 2, height * screen_h / area.h / 2);
 }
 
 void CameraController::Activate() {
@@ -33,15 +51,58 @@ void CameraController::Activate() {
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);
     bounds = {-1, -1, fw + 2, fh + 2};
-    const Vec3 centre{fw / 2, fh / 2, kDepth};
-    main_cam->GetTransform().SetPosition(centre);
-    // The board plus a quarter square on every side.
-    const float size = CalcCamSize(fw + 0.5f, fh + 0.5f);
+    board_size_ = {fw, fh};
+    Frame();
+    active = true;
+}
+
+void CameraController::Frame() {
+    const float size = CalcCamSize(board_size_.x + 2 * kMargin, board_size_.y + 2 * kMargin);
     main_cam->orthographic_size = size;
+    // At this size the board fits both ways: this is the position centring it in the area.
+    const Vec3 centre = KeepBoardInView({board_size_.x / 2, board_size_.y / 2, kDepth});
+    main_cam->GetTransform().SetPosition(centre);
     target_pos = centre;
     zoom_min = size * 0.5f;
     zoom_max = size * 1.5f;
-    active = true;
+    framed_screen_ = engine::Screen::Size();
+    framed_area_ = main_cam->SafeArea();
+    framed_size_ = size;
+}
+
+Vec3 CameraController::KeepBoardInView(Vec3 target) const {
+    const engine::Vec2i screen = engine::Screen::Size();
+    if (!main_cam || board_size_.x <= 0 || screen.x <= 0 || screen.y <= 0)
+        return target;
+    const float ppu = static_cast<float>(screen.y) / (2 * main_cam->orthographic_size);
+    const engine::Rect a = main_cam->SafeArea();
+    const float half_w = static_cast<float>(screen.x) / 2;
+    const float half_h = static_cast<float>(screen.y) / 2;
+    // The area's world extent around the camera; screen y runs down, world y up.
+    target.x = KeepSpanInView(target.x, -kMargin, board_size_.x + kMargin, (a.x - half_w) / ppu,
+                              (a.x + a.w - half_w) / ppu);
+    target.y = KeepSpanInView(target.y, -kMargin, board_size_.y + kMargin,
+                              (half_h - a.y - a.h) / ppu, (half_h - a.y) / ppu);
+    return target;
+}
+
+// A resized window or a new layout: frame again, unless the player chose a zoom, which is
+// kept within the new limits while the camera is only brought back over the board.
+void CameraController::FollowScreen() {
+    if (!main_cam || board_size_.x <= 0)
+        return;
+    if (engine::Screen::Size() == framed_screen_ && main_cam->SafeArea() == framed_area_)
+        return;
+    const bool zoomed = std::abs(main_cam->orthographic_size - framed_size_) > 1e-4f;
+    const float size = main_cam->orthographic_size;
+    const Vec3 position = main_cam->GetTransform().Position();
+    const Vec3 target = target_pos;
+    Frame();
+    if (!zoomed)
+        return;
+    main_cam->orthographic_size = std::clamp(size, zoom_min, zoom_max);
+    main_cam->GetTransform().SetPosition(KeepBoardInView(position));
+    target_pos = KeepBoardInView(target);
 }
 
 Vec3 CameraController::AdjustTargetToBounds(Vec3 target) const {
@@ -54,13 +115,13 @@ Vec3 CameraController::AdjustTargetToBounds(Vec3 target) const {
 
 void CameraController::CenterCameraOn(Vec2 point) {
     const float depth = main_cam ? main_cam->GetTransform().Position().z : kDepth;
-    target_pos = AdjustTargetToBounds({point.x + 0.5f, point.y + 0.5f, depth});
+    target_pos = KeepBoardInView(AdjustTargetToBounds({point.x + 0.5f, point.y + 0.5f, depth}));
     has_target = true;
 }
 
 void CameraController::CenterImmediate(Vec2 point) {
     const float depth = main_cam ? main_cam->GetTransform().Position().z : kDepth;
-    target_pos = AdjustTargetToBounds({point.x + 0.5f, point.y + 0.5f, depth});
+    target_pos = KeepBoardInView(AdjustTargetToBounds({point.x + 0.5f, point.y + 0.5f, depth}));
     if (main_cam)
         main_cam->GetTransform().SetPosition(target_pos);
 }
@@ -90,6 +151,7 @@ void CameraController::zoom(float increment) {
 void CameraController::LateUpdate() {
     if (!active)
         return;
+    FollowScreen();
     engine::Camera* cam = engine::Camera::Main();
     if (cam == nullptr)
         return;

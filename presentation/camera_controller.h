@@ -13,6 +13,12 @@ class Camera;
 // World units are squares; square (x, y)'s centre is (x + 0.5, y + 0.5). The orthographic size
 // is half the visible height. Gestures run in LateUpdate, after the board's pointer input, so
 // that input sees the previous frame's is_dragging / is_zooming.
+//
+// The board is framed in the camera's safe area, the part of the screen the screens' controls
+// leave clear. Glides and jumps never take a board that fits that area out of it: on each axis
+// on which the board fits at the current zoom it stays centred there; on an axis on which it
+// does not, the target is clamped so that the area shows board only. A new screen size or safe
+// area frames the board again, or only clamps the camera when the player has zoomed.
 class CameraController : public engine::Singleton<CameraController> {
   public:
     engine::Ref<engine::Camera> main_cam;  // set in the scene
@@ -32,6 +38,8 @@ class CameraController : public engine::Singleton<CameraController> {
     static constexpr float kDepth = -4;
     // A glide ends this close to its target.
     static constexpr float kArriveDistance = 0.1f;
+    // What framing shows around the board, in squares.
+    static constexpr float kMargin = 0.25f;
 
     void Activate();
     void Deactivate() { active = false; }
@@ -41,11 +49,14 @@ class CameraController : public engine::Singleton<CameraController> {
     bool isMoving() const { return is_dragging || is_zooming; }
     engine::Rect GetBounds() const { return bounds; }
 
-    // The orthographic size that shows width x height world units in full on the current
-    // screen.
+    // The orthographic size that shows width x height world units in full in the safe area
+    // of the current screen.
     float CalcCamSize(float width, float height) const;
     // `target` with x and y clamped to `bounds` when it lies outside them.
     engine::Vec3 AdjustTargetToBounds(engine::Vec3 target) const;
+    // The camera position nearest `target` that keeps the board in the safe area as the class
+    // comment says, at the current zoom. Unchanged before the first Activate.
+    engine::Vec3 KeepBoardInView(engine::Vec3 target) const;
 
   protected:
     void Awake() override { ClaimInstance(); }
@@ -55,4 +66,12 @@ class CameraController : public engine::Singleton<CameraController> {
 
   private:
     void zoom(float increment);
+    // Size, position and zoom limits for the board in the current safe area.
+    void Frame();
+    void FollowScreen();
+
+    engine::Vec2 board_size_;  // in squares; zero before the first Activate
+    engine::Vec2i framed_screen_;
+    engine::Rect framed_area_;
+    float framed_size_ = 0;
 };

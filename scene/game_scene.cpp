@@ -1,6 +1,8 @@
 #include "scene/game_scene.h"
 
+#include "engine/core/camera.h"
 #include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
 #include "match/game_manager.h"
 #include "presentation/interaction_manager.h"
 #include "rules/components/board_manager.h"
@@ -8,6 +10,30 @@
 #include "scene/layers.h"
 #include "scene/ui_scene.h"
 #include "ui/screen_shot.h"
+
+namespace {
+
+// The board camera aims into the part of the screen the game screen's layout leaves clear.
+void AimIntoTheBoardArea(engine::Scene& scene) {
+    engine::GameObject* camera_object = scene.Find("Main Camera");
+    engine::GameObject* ui = scene.Find("UI");
+    engine::Camera* camera =
+        camera_object != nullptr ? camera_object->GetComponent<engine::Camera>() : nullptr;
+    engine::Canvas* canvas = ui != nullptr ? ui->GetComponent<engine::Canvas>() : nullptr;
+    engine::Transform* area = ui != nullptr ? ui->GetTransform().Find("Game/Board Area") : nullptr;
+    if (camera == nullptr || canvas == nullptr || area == nullptr)
+        return;
+    camera->safe_area = [canvas = engine::Ref<engine::Canvas>(canvas),
+                         area = engine::Ref<engine::Control>(
+                             area->GetGameObject().GetComponent<engine::Control>())](
+                            engine::Vec2i screen) {
+        if (!canvas || !area)
+            return engine::Rect{0, 0, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+        return canvas->ScreenRectOf(*area, screen);
+    };
+}
+
+}  // namespace
 
 void BuildGameScene(engine::Engine& engine, const GameSceneOptions& options) {
     engine::Scene& scene = engine.GetScene();
@@ -30,4 +56,5 @@ void BuildGameScene(engine::Engine& engine, const GameSceneOptions& options) {
     if (auto* shot = scene.FindComponent<ScreenShot>(); shot && !options.data_folder.empty()) {
         shot->output_path = options.data_folder + "/screenshots/";
     }
+    AimIntoTheBoardArea(scene);
 }

@@ -13,9 +13,11 @@
 #include "app/tafl/quick_match.h"
 #include "app/tafl/screenshot.h"
 #include "app/tafl/window_capture.h"
+#include "app/tafl/window_placement.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/settings.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/platform/sdl/sdl_platform.h"
 #include "scene/game_scene.h"
@@ -47,10 +49,12 @@ struct Options {
     int port = 0;
 };
 
-std::unique_ptr<engine::Platform> MakeWindow() {
+// Where the window was left last run, else the phone's shape fitted to the display.
+std::unique_ptr<engine::Platform> MakeWindow(const std::string& data_dir) {
     engine::SdlWindowOptions window;
     window.title = "Tafl";
     window.size = {720, 1280};
+    window.placement = StoredWindowPlacement(engine::Settings(data_dir + "/settings.json"));
     std::string error;
     auto platform = engine::CreateSdlWindowPlatform(window, &error);
     if (platform == nullptr)
@@ -103,7 +107,7 @@ int Run(const Options& o) {
         headless = h.get();
         platform = std::move(h);
     } else {
-        platform = MakeWindow();
+        platform = MakeWindow(data);
         if (platform == nullptr)
             return 1;
     }
@@ -141,10 +145,14 @@ int Run(const Options& o) {
         engine.Quit();
         return SaveAudio(recorder, o.audio_out, 0);
     }
-    if (!o.capture.empty())
-        return RunAndCaptureWindow(engine, o.capture_after, o.capture);
-    engine.Run();
-    return 0;
+    int status = 0;
+    if (o.capture.empty())
+        engine.Run();
+    else
+        status = RunAndCaptureWindow(engine, o.capture_after, o.capture);
+    if (const auto placement = platform->WindowPlacement())
+        StoreWindowPlacement(settings, *placement);
+    return status;
 }
 
 }  // namespace
@@ -167,7 +175,9 @@ int main(int argc, char** argv) {
                    "start a two-player match on this built-in map at once, past the menu");
     app.add_option("--map", o.map, "screenshot: the built-in map to show (default Copenhagen)");
     app.add_flag("--menu", o.menu, "screenshot: show the menu instead of a match");
-    app.add_option("--moves", o.moves, "screenshot: moves played before the picture (default 6)")
+    app.add_option("--moves", o.moves,
+                   "screenshot: moves played before the picture against the computer, both "
+                   "sides counted (default 6)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--size", o.size, "screenshot: WIDTHxHEIGHT in pixels (default 1080x1920)");
     app.add_option("--capture", o.capture,

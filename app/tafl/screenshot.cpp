@@ -44,11 +44,14 @@ int RunScreenshot(const ScreenshotOptions& o) {
             std::cerr << "error: no built-in map named \"" << o.map << "\"\n";
             return 1;
         }
+        // A match against the computer, as a player meets it: its replies are shown (and the
+        // camera follows them) the way the game shows them.
         auto& player = engine.GetScene().CreateObject("AutoPlayer").AddComponent<AutoPlayer>();
         GameManager& gm = *GameManager::instance;
-        gm.mode = GameManager::GameMode::Local;
+        gm.mode = GameManager::GameMode::AI;
         gm.ToGame(board, 1.0f, 0);
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto give_up =
+            std::chrono::steady_clock::now() + std::chrono::seconds(60 + 5 * o.moves);
         while (player.MovesPlayed() < o.moves && !player.Finished() &&
                std::chrono::steady_clock::now() < give_up && engine.Running()) {
             engine.Frame();

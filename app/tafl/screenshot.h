@@ -8,7 +8,9 @@ struct ScreenshotOptions {
     std::string file;
     std::string map = "Copenhagen";  // a built-in map's name, or "" for the menu
     engine::Vec2i size{1080, 1920};
-    int moves = 6;  // moves played (both sides by the computer) before the picture
+    // Moves played before the picture: the attackers' by a second computer player, the
+    // defenders' by the game's computer opponent.
+    int moves = 6;
     std::string data_dir;
     std::string assets_dir;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/component.h"
@@ -18,6 +19,9 @@ class Camera : public Component {
   public:
     float orthographic_size = 5;
     Color background = Color::Black();
+    // The part of a screen that overlays leave clear, in screen pixels: what the camera is
+    // aimed at belongs there. Unset, or when it gives an empty rect: the whole screen.
+    std::function<Rect(Vec2i screen)> safe_area;
 
     // The first enabled camera, in the order cameras were enabled; null when there is none.
     static Camera* Main();
@@ -27,6 +31,7 @@ class Camera : public Component {
     // The world point under a screen pixel, at depth 0.
     Vec3 ScreenToWorld(Vec2 screen_px) const;
     Vec2i ScreenSize() const;
+    Rect SafeArea() const;
     // What this camera sees drawn into a new texture (world only); null on headless.
     std::shared_ptr<Texture> RenderToTexture(Vec2i size) const;
 

@@ -47,6 +47,7 @@ struct Rect {
     constexpr bool Contains(Vec2 p) const {
         return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h;
     }
+    constexpr bool operator==(const Rect&) const = default;
 };
 
 struct RectI {

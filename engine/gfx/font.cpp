@@ -64,6 +64,25 @@ std::shared_ptr<Texture> ToTexture(SDL_Surface* rendered, Color c) {
     return texture;
 }
 
+// SDL_ttf makes a wrapped text as wide as the wrap width and lines its lines up in that: cut
+// to the columns with ink, so that the text can be placed as a whole.
+std::shared_ptr<Texture> CutToInk(std::shared_ptr<Texture> t) {
+    int left = t->Width();
+    int right = 0;
+    for (int y = 0; y < t->Height(); ++y) {
+        const uint8_t* row = t->Data() + static_cast<size_t>(y) * t->Width() * 4;
+        for (int x = 0; x < t->Width(); ++x) {
+            if (row[x * 4 + 3] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+            }
+        }
+    }
+    if (right <= left || (left == 0 && right == t->Width()))
+        return t;
+    return t->Crop({left, 0, right - left, t->Height()});
+}
+
 }  // namespace
 
 Font::Font(std::shared_ptr<TtfLibrary> library, std::unique_ptr<Handle> handle, int pixel_size)
@@ -121,12 +140,16 @@ std::shared_ptr<Texture> Font::Render(const std::string& utf8, Color c) const {
     return RenderWrapped(utf8, c, -1);
 }
 
-std::shared_ptr<Texture> Font::RenderWrapped(const std::string& utf8, Color c,
-                                             int wrap_width) const {
+std::shared_ptr<Texture> Font::RenderWrapped(const std::string& utf8, Color c, int wrap_width,
+                                             Lines lines) const {
     std::lock_guard lock(library_->Mutex());
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface = nullptr;
     if (!utf8.empty()) {
+        // Set at every call: the face is shared by every text of this size.
+        TTF_SetFontWrappedAlign(handle_->font, lines == Lines::Centre  ? TTF_WRAPPED_ALIGN_CENTER
+                                               : lines == Lines::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                       : TTF_WRAPPED_ALIGN_LEFT);
         surface = wrap_width < 0
                       ? TTF_RenderUTF8_Blended(handle_->font, utf8.c_str(), white)
                       : TTF_RenderUTF8_Blended_Wrapped(handle_->font, utf8.c_str(), white,
@@ -138,7 +161,8 @@ std::shared_ptr<Texture> Font::RenderWrapped(const std::string& utf8, Color c,
         empty->Apply();
         return empty;
     }
-    return ToTexture(surface, c);
+    std::shared_ptr<Texture> texture = ToTexture(surface, c);
+    return texture && wrap_width > 0 ? CutToInk(std::move(texture)) : texture;
 }
 
 }  // namespace engine

@@ -29,8 +29,11 @@ class Font {
     Vec2i Measure(const std::string& utf8) const;
     // One line of text in `c` on transparent. Empty text gives a 0 x LineHeight() texture.
     std::shared_ptr<Texture> Render(const std::string& utf8, Color c) const;
-    // Breaks at '\n' and, when wrap_width > 0, at words to stay within wrap_width pixels.
-    std::shared_ptr<Texture> RenderWrapped(const std::string& utf8, Color c, int wrap_width) const;
+    // Breaks at '\n' and, when wrap_width > 0, at words to stay within wrap_width pixels. Lines
+    // shorter than the widest lie at its left, centred on it or at its right.
+    enum class Lines { Left, Centre, Right };
+    std::shared_ptr<Texture> RenderWrapped(const std::string& utf8, Color c, int wrap_width,
+                                           Lines lines = Lines::Left) const;
 
   private:
     struct Handle;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,9 @@ class Platform {
     }
     // The mixer that this backend's audio output pulls from.
     virtual AudioMixer& Mixer() = 0;
+    // Where the window is, to open it there next time (see SdlWindowOptions::placement). None
+    // for a backend without a window, or while the window is minimised or full screen.
+    virtual std::optional<RectI> WindowPlacement() const { return std::nullopt; }
 };
 
 }  // namespace engine

@@ -65,16 +65,13 @@ void Canvas::LayoutChildren(const Transform& parent, Rect parent_rect, Rect canv
         // This object's controls go on top of the kept buffer and off it again before the
         // children are laid out.
         const size_t first = controls_.size();
-        Control* layout = nullptr;
         for (const auto& c : object.Components()) {
             auto* control = dynamic_cast<Control*>(c.get());
             if (control != nullptr && control->IsAlive()) {
                 controls_.push_back(control);
-                if (layout == nullptr || (control->IsInteractive() && !layout->IsInteractive())) {
-                    layout = control;
-                }
             }
         }
+        const Control* layout = LayoutControl(object);
         const Rect own = layout != nullptr ? layout->Layout(parent_rect, canvas_rect) : parent_rect;
         for (size_t i = first; i < controls_.size(); ++i) {
             Control* control = controls_[i];
@@ -88,6 +85,40 @@ void Canvas::LayoutChildren(const Transform& parent, Rect parent_rect, Rect canv
         controls_.resize(first);
         LayoutChildren(*child, own, canvas_rect);
     }
+}
+
+const Control* Canvas::LayoutControl(const GameObject& object) {
+    const Control* layout = nullptr;
+    for (const auto& c : object.Components()) {
+        const auto* control = dynamic_cast<const Control*>(c.get());
+        if (control != nullptr && control->IsAlive() &&
+            (layout == nullptr || (control->IsInteractive() && !layout->IsInteractive()))) {
+            layout = control;
+        }
+    }
+    return layout;
+}
+
+Rect Canvas::ScreenRectOf(const Control& control, Vec2i screen) const {
+    const Rect whole{0, 0, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    std::vector<const Transform*> chain;
+    const Transform* t = &control.GetTransform();
+    for (; t != nullptr && t != &GetTransform(); t = t->Parent()) {
+        chain.push_back(t);
+    }
+    if (t == nullptr) {
+        return whole;
+    }
+    const Rect canvas_rect = CanvasRect(screen);
+    Rect rect = canvas_rect;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Control* layout = LayoutControl((*it)->GetGameObject());
+        if (layout != nullptr) {
+            rect = layout->Layout(rect, canvas_rect);
+        }
+    }
+    const float s = ScaleFactor(screen);
+    return {rect.x * s, rect.y * s, rect.w * s, rect.h * s};
 }
 
 Control* Canvas::PressTarget(Control& hit) const {

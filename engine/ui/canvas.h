@@ -33,6 +33,10 @@ class Canvas : public Component, public OverlayLayer {
     Control* Focused() const { return focused_.Get(); }
     void Focus(Control* control);
 
+    // Where `control` lies on a screen of `screen` pixels, in screen pixels, whether or not it
+    // is shown or was ever laid out. A control outside this canvas gets the whole screen.
+    Rect ScreenRectOf(const Control& control, Vec2i screen) const;
+
     // The topmost control that takes a press at canvas point `p` (after a layout pass).
     Control* HitTest(Vec2 p) const;
 
@@ -48,6 +52,8 @@ class Canvas : public Component, public OverlayLayer {
     void LayoutAll(Vec2i screen);
     void LayoutChildren(const Transform& parent, Rect parent_rect, Rect canvas_rect);
     Control* PressTarget(Control& hit) const;
+    // The control that places `object`: its first interactive control, else its first one.
+    static const Control* LayoutControl(const GameObject& object);
 
     std::vector<Control*> ordered_;   // draw order of the last layout pass
     std::vector<Control*> controls_;  // the layout pass's buffer for one object's controls

@@ -12,6 +12,22 @@ void Control::Place(Vec2 anchor, Vec2 control_size, Vec2 offset) {
     SetOffset(offset);
 }
 
+Control::Placement Control::Placement::At(Vec2 anchor, Vec2 size, Vec2 offset) {
+    return {anchor, anchor, anchor, size, offset};
+}
+
+Control::Placement Control::Placement::Inset(float left, float top, float right, float bottom) {
+    return {{0, 0}, {1, 1}, {0, 0}, {-(left + right), -(top + bottom)}, {left, top}};
+}
+
+void Control::Place(const Placement& p) {
+    anchor_min = p.anchor_min;
+    anchor_max = p.anchor_max;
+    pivot = p.pivot;
+    size = p.size;
+    SetOffset(p.offset);
+}
+
 void Control::Stretch(float margin) {
     anchor_min = {0, 0};
     anchor_max = {1, 1};
@@ -29,18 +45,24 @@ void Control::SetOffset(Vec2 offset) {
     GetTransform().SetLocalPosition({offset.x, offset.y, p.z});
 }
 
-Rect Control::Layout(Rect parent, Rect /*canvas*/) const {
-    const float x0 = parent.x + anchor_min.x * parent.w;
-    const float x1 = parent.x + anchor_max.x * parent.w;
-    const float y0 = parent.y + anchor_min.y * parent.h;
-    const float y1 = parent.y + anchor_max.y * parent.h;
+Vec2 Control::PivotPoint() const {
+    const Vec2 p = LaidOutWide() ? wide->pivot : pivot;
+    return {rect_.x + p.x * rect_.w, rect_.y + p.y * rect_.h};
+}
+
+Rect Control::Layout(Rect parent, Rect canvas) const {
+    const Placement p =
+        wide && IsWide(canvas) ? *wide : Placement{anchor_min, anchor_max, pivot, size, Offset()};
+    const float x0 = parent.x + p.anchor_min.x * parent.w;
+    const float x1 = parent.x + p.anchor_max.x * parent.w;
+    const float y0 = parent.y + p.anchor_min.y * parent.h;
+    const float y1 = parent.y + p.anchor_max.y * parent.h;
     const Vec3 scale = GetTransform().LocalScale();
-    const float w = ((x1 - x0) + size.x) * scale.x;
-    const float h = ((y1 - y0) + size.y) * scale.y;
-    const Vec2 offset = Offset();
-    const float pivot_x = x0 + (x1 - x0) * pivot.x + offset.x;
-    const float pivot_y = y0 + (y1 - y0) * pivot.y + offset.y;
-    return {pivot_x - pivot.x * w, pivot_y - pivot.y * h, w, h};
+    const float w = ((x1 - x0) + p.size.x) * scale.x;
+    const float h = ((y1 - y0) + p.size.y) * scale.y;
+    const float pivot_x = x0 + (x1 - x0) * p.pivot.x + p.offset.x;
+    const float pivot_y = y0 + (y1 - y0) * p.pivot.y + p.offset.y;
+    return {pivot_x - p.pivot.x * w, pivot_y - p.pivot.y * h, w, h};
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -20,19 +22,40 @@ class UiPainter;
 // Several controls on one object (an Image under a Button) share one rect: the layout of the
 // first interactive control places the object, or the first control when none is.
 // Controls of an inactive object, or disabled ones, neither draw nor take presses.
+//
+// A control may have a second placement for wide canvases (landscape screens): while the
+// canvas is at least kWideAspect times as wide as tall it is laid out by `wide`, offset
+// included, instead of by its own fields and local position.
 class Control : public Component {
   public:
+    struct Placement {
+        Vec2 anchor_min{0.5f, 0.5f};
+        Vec2 anchor_max{0.5f, 0.5f};
+        Vec2 pivot{0.5f, 0.5f};
+        Vec2 size{100, 100};
+        Vec2 offset{};
+
+        // Fixed size at one anchor point, as Place.
+        static Placement At(Vec2 anchor, Vec2 size, Vec2 offset = {});
+        // The parent rect less the given margins.
+        static Placement Inset(float left, float top, float right, float bottom);
+    };
+    static constexpr float kWideAspect = 1.2f;
+    static bool IsWide(Rect canvas) { return canvas.w >= canvas.h * kWideAspect; }
+
     Vec2 anchor_min{0.5f, 0.5f};
     Vec2 anchor_max{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 100};
     // Whether presses on this control stop here (images and controls do; labels don't).
     bool raycast_target = true;
+    std::optional<Placement> wide;
 
     // Fixed-size placement at one anchor point.
     void Place(Vec2 anchor, Vec2 control_size, Vec2 offset = {});
     // Fill the parent rect, inset by `margin` on every side.
     void Stretch(float margin = 0);
+    void Place(const Placement& placement);
     Vec2 Offset() const;
     void SetOffset(Vec2 offset);
 
@@ -41,6 +64,10 @@ class Control : public Component {
     Canvas* GetCanvas() const { return canvas_; }
     // The whole canvas's rect from the last layout pass.
     Rect CanvasBounds() const { return canvas_rect_; }
+    // Whether the last layout pass used `wide`.
+    bool LaidOutWide() const { return wide && IsWide(canvas_rect_); }
+    // The pivot of the last layout pass, in canvas units.
+    Vec2 PivotPoint() const;
 
     // Computes this control's rect inside `parent` (`canvas`: the whole canvas).
     virtual Rect Layout(Rect parent, Rect canvas) const;

@@ -26,10 +26,11 @@ void Image::Draw(UiPainter& painter) const {
         c = c * selectable->StateTint();
     }
     const Rect r = CanvasRect();
-    const Vec2 pivot_point{r.x + pivot.x * r.w, r.y + pivot.y * r.h};
+    const Vec2 pivot_point = PivotPoint();
     const float degrees = GetTransform().Rotation();
-    if (sprite && sprite->texture) {
-        painter.DrawSprite(preserve_aspect ? FitAspect(r, *sprite) : r, *sprite, c, degrees,
+    const Sprite* shown = wide_sprite && LaidOutWide() ? wide_sprite.get() : sprite.get();
+    if (shown != nullptr && shown->texture) {
+        painter.DrawSprite(preserve_aspect ? FitAspect(r, *shown) : r, *shown, c, degrees,
                            pivot_point);
     } else {
         painter.Fill(r, c, degrees, pivot_point);

@@ -14,6 +14,9 @@ namespace engine {
 class Image : public Control, public ColorTarget, public SpriteTarget {
   public:
     std::shared_ptr<Sprite> sprite;
+    // Drawn instead of `sprite` while laid out by the wide placement, if set: art made for
+    // that placement's shape.
+    std::shared_ptr<Sprite> wide_sprite;
     Color color = Color::White();
     // Keep the sprite's aspect ratio, fitting it inside the rect.
     bool preserve_aspect = false;

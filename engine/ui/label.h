@@ -20,6 +20,8 @@ class Label : public Control, public ColorTarget {
     Color color = Color::Black();
     TextAlign align = TextAlign::Center;
     bool wrap = true;
+    // Smaller than font_size when the text would not fit the rect otherwise.
+    bool shrink_to_fit = false;
     std::string font_path;  // empty: the default font
 
     void Draw(UiPainter& painter) const override;

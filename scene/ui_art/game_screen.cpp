@@ -9,8 +9,10 @@
 #include "scene/ui_art/ui_behaviours.h"
 #include "scene/ui_art/widgets.h"
 #include "ui/ambience/alert_manager.h"
+#include "ui/turn_status.h"
 #include "ui/ui_manager.h"
 
+using engine::Control;
 using UiSprites::ButtonStyle;
 using Widgets::Spot;
 
@@ -18,8 +20,29 @@ namespace {
 
 constexpr int kDiceSize = 300;
 // The result card, and the strip at the bottom it folds into while the board is looked at.
-constexpr Spot kResultCard{{0.5f, 0.5f}, {900, 560}, {0, 0}};
-constexpr Spot kResultStrip{{0.5f, 1}, {900, 150}, {0, -28}};
+constexpr Spot kResultCard{{0.5f, 0}, {900, 380}, {0, 10}};
+constexpr Spot kResultStrip{{0.5f, 1}, {900, 140}, {0, -6}};
+
+// The game screen keeps the board clear: on tall screens the status, banners and dice take a
+// band above it and the buttons one below; on wide screens they take a column on either side.
+constexpr float kTopBand = 400;
+constexpr float kBottomBand = 152;
+constexpr float kColumn = 420;
+constexpr float kColumnWidth = 380;
+constexpr float kColumnMargin = (kColumn - kColumnWidth) / 2;
+
+// Where every control of `object` goes on a wide screen.
+void PlaceWide(engine::GameObject& object, Control::Placement wide) {
+    for (const auto& c : object.Components()) {
+        if (auto* control = dynamic_cast<Control*>(c.get()))
+            control->wide = wide;
+    }
+}
+
+// A spot in the left column on a wide screen, `top` units down.
+Control::Placement LeftColumn(float top, float height) {
+    return Control::Placement::At({0, 0}, {kColumnWidth, height}, {kColumnMargin, top});
+}
 
 // The roll: the die tumbles through its faces, turns twice and lands; the event at the end
 // reports "finished" to the dice's alert handler.
@@ -61,8 +84,13 @@ void BuildDice(UiBuild& build, engine::GameObject& game) {
     ui.dice_default = UiSprites::DiceFace(kDiceSize, 5);
     ui.dice_attacker = UiSprites::DiceAttacker(kDiceSize);
     ui.dice_defender = UiSprites::DiceDefender(kDiceSize);
+    // Turned and scaled about its centre, in the top band or at the foot of the left column.
     engine::Image& dice =
         Widgets::Picture(game, "Dice", ui.dice_default, {{0.5f, 0.5f}, {kDiceSize, kDiceSize}});
+    const engine::Vec2 size{kDiceSize, kDiceSize};
+    dice.Place({{0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, size, {0, kTopBand / 2}});
+    dice.wide = Control::Placement{
+        {0, 1}, {0, 1}, {0.5f, 0.5f}, size, {kColumn / 2, -(kDiceSize / 2 + kColumnMargin)}};
     auto& animator = dice.GetGameObject().AddComponent<engine::Animator>();
     animator.controller = DiceController(ui.dice_default);
     // The roll's closing event reaches the board visuals as "dice_finished". The screens
@@ -79,57 +107,129 @@ void BuildDice(UiBuild& build, engine::GameObject& game) {
 }
 
 engine::Image& Banner(engine::GameObject& parent, const std::string& name, engine::Color cloth,
-                      Spot spot, engine::Ref<engine::Label>& text, float font_size) {
+                      Spot spot, Control::Placement wide, engine::Ref<engine::Label>& text,
+                      float font_size) {
     // Banners never take presses: the turn banner stays on screen, faded out, all match long.
-    engine::Image& banner = Widgets::Picture(
-        parent, name,
-        UiSprites::Ribbon(static_cast<int>(spot.size.x), static_cast<int>(spot.size.y), cloth),
-        spot, false);
+    auto ribbon = [cloth](engine::Vec2 size) {
+        return UiSprites::Ribbon(static_cast<int>(size.x), static_cast<int>(size.y), cloth);
+    };
+    engine::Image& banner = Widgets::Picture(parent, name, ribbon(spot.size), spot, false);
+    banner.wide = wide;
+    banner.wide_sprite = ribbon(wide.size);
+    // The cloth between the notched ends.
     engine::Label& label =
-        Widgets::Text(banner.GetGameObject(), "Text", "", font_size, engine::Color::Black(),
-                      {{0.5f, 0}, {spot.size.x * 0.8f, spot.size.y * 0.82f}, {0, 0}},
+        Widgets::Text(banner.GetGameObject(), "Text", "", font_size, engine::Color::Black(), {},
                       engine::TextAlign::Center, true);
+    label.Place({{0.1f, 0}, {0.9f, 0.82f}, {0.5f, 0}, {0, 0}, {}});
+    label.shrink_to_fit = true;
     text = engine::Ref<engine::Label>(label);
     return banner;
 }
 
-// The result stays until its Menu button is pressed; it folds away to show the final board.
-void BuildResult(UiBuild& build, engine::GameObject& game) {
-    UIManager& ui = build.ui;
+// The lasting line on whose turn it is, at the top of the band or of the left column.
+void BuildTurnStatus(engine::GameObject& game) {
+    const Spot spot{{0.5f, 0}, {640, 84}, {0, 24}};
+    const Control::Placement wide = LeftColumn(40, 110);
+    engine::Image& badge =
+        Widgets::Picture(game, "Status", UiSprites::Plaque(640, 84), spot, false);
+    badge.wide = wide;
+    badge.wide_sprite =
+        UiSprites::Plaque(static_cast<int>(wide.size.x), static_cast<int>(wide.size.y));
+    engine::Label& text =
+        Widgets::Text(badge.GetGameObject(), "Text", "", 38, UiPalette::kIvory, {});
+    text.Place(Control::Placement::Inset(24, 8, 24, 10));
+    text.shrink_to_fit = true;
+    auto& status = badge.GetGameObject().AddComponent<TurnStatus>();
+    status.text = engine::Ref<engine::Label>(text);
+    status.badge = engine::Ref<engine::Image>(badge);
+}
+
+// The result stays until its Menu button is pressed and never covers the board: on tall
+// screens the card takes the band above the board and folds into a strip over the buttons'
+// band below it; on wide screens both sit in the right column.
+void BuildResultCard(UIManager& ui, engine::GameObject& result, ResultFold& fold) {
+    const Control::Placement wide =
+        Control::Placement::At({1, 0.5f}, {kColumnWidth, 520}, {-kColumnMargin, 0});
+    engine::Image& card = Widgets::Card(result, "Card", kResultCard);
+    card.wide = wide;
+    card.wide_sprite =
+        UiSprites::Card(static_cast<int>(wide.size.x), static_cast<int>(wide.size.y));
+    engine::GameObject& c = card.GetGameObject();
+    engine::Label& winner =
+        Widgets::Text(c, "Text", "", 120, ui.gold, {{0.5f, 0}, {860, 140}, {0, 18}},
+                      engine::TextAlign::Center, true);
+    winner.wide = Control::Placement::At({0.5f, 0}, {340, 130}, {0, 20});
+    winner.shrink_to_fit = true;
+    engine::Label& reason =
+        Widgets::Text(c, "Reason", "", 42, UiPalette::kInkSoft, {{0.5f, 0}, {820, 84}, {0, 160}});
+    reason.wide = Control::Placement::At({0.5f, 0}, {340, 140}, {0, 156});
+    reason.shrink_to_fit = true;
+    engine::Button& board = Widgets::MakeButton(
+        c, "Board", "See the board", ButtonStyle::Slate, {{0.5f, 1}, {330, 100}, {-180, -26}},
+        [&fold] { fold.Fold(true); }, 36);
+    PlaceWide(board.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -138}));
+    engine::Button& menu =
+        Widgets::MakeButton(c, "Menu", "Menu", ButtonStyle::Gold,
+                            {{0.5f, 1}, {330, 100}, {180, -26}}, [&ui] { ui.ReturnToMenu(); });
+    PlaceWide(menu.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -26}));
+    fold.card = engine::Ref<engine::GameObject>(c);
+    fold.winner = engine::Ref<engine::Label>(winner);
+    ui.game_result = engine::Ref<engine::Label>(winner);
+    ui.game_reason = engine::Ref<engine::Label>(reason);
+}
+
+void BuildResultStrip(UIManager& ui, engine::GameObject& result, ResultFold& fold) {
+    const Control::Placement wide =
+        Control::Placement::At({1, 0.5f}, {kColumnWidth, 340}, {-kColumnMargin, 0});
+    engine::Image& strip = Widgets::Card(result, "Strip", kResultStrip);
+    strip.wide = wide;
+    strip.wide_sprite =
+        UiSprites::Card(static_cast<int>(wide.size.x), static_cast<int>(wide.size.y));
+    engine::GameObject& s = strip.GetGameObject();
+    engine::Label& summary =
+        Widgets::Text(s, "Text", "", 48, ui.gold, {{0, 0.5f}, {420, 110}, {40, 0}},
+                      engine::TextAlign::Left, true);
+    summary.wide = Control::Placement::At({0.5f, 0}, {340, 110}, {0, 20});
+    summary.shrink_to_fit = true;
+    engine::Button& again = Widgets::MakeButton(
+        s, "Result", "Result", ButtonStyle::Slate, {{1, 0.5f}, {200, 96}, {-250, 0}},
+        [&fold] { fold.Fold(false); }, 36);
+    PlaceWide(again.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -134}));
+    engine::Button& menu = Widgets::MakeButton(
+        s, "Menu", "Menu", ButtonStyle::Gold, {{1, 0.5f}, {200, 96}, {-30, 0}},
+        [&ui] { ui.ReturnToMenu(); }, 36);
+    PlaceWide(menu.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -24}));
+    s.SetActive(false);
+    fold.strip = engine::Ref<engine::GameObject>(s);
+    fold.summary = engine::Ref<engine::Label>(summary);
+}
+
+void BuildResult(UIManager& ui, engine::GameObject& game) {
     engine::GameObject& result = Widgets::Group(game, "Result");
     ui.game_finished = engine::Ref<engine::GameObject>(result);
     auto& fold = result.AddComponent<ResultFold>();
-
-    engine::GameObject& card = Widgets::Card(result, "Card", kResultCard).GetGameObject();
-    engine::Label& winner =
-        Widgets::Text(card, "Text", "", 120, ui.gold, {{0.5f, 0}, {860, 200}, {0, 30}},
-                      engine::TextAlign::Center, true);
-    ui.game_result = engine::Ref<engine::Label>(winner);
-    ui.game_reason = engine::Ref<engine::Label>(Widgets::Text(
-        card, "Reason", "", 42, UiPalette::kInkSoft, {{0.5f, 0}, {820, 110}, {0, 236}}));
-    Widgets::MakeButton(
-        card, "Board", "See the board", ButtonStyle::Slate, {{0.5f, 1}, {330, 110}, {-180, -50}},
-        [&fold] { fold.Fold(true); }, 36);
-    Widgets::MakeButton(card, "Menu", "Menu", ButtonStyle::Gold,
-                        {{0.5f, 1}, {330, 110}, {180, -50}}, [&ui] { ui.ReturnToMenu(); });
-
-    engine::GameObject& strip = Widgets::Card(result, "Strip", kResultStrip).GetGameObject();
-    engine::Label& summary =
-        Widgets::Text(strip, "Text", "", 48, ui.gold, {{0, 0.5f}, {420, 110}, {40, 0}},
-                      engine::TextAlign::Left, true);
-    Widgets::MakeButton(
-        strip, "Result", "Result", ButtonStyle::Slate, {{1, 0.5f}, {200, 96}, {-250, 0}},
-        [&fold] { fold.Fold(false); }, 36);
-    Widgets::MakeButton(
-        strip, "Menu", "Menu", ButtonStyle::Gold, {{1, 0.5f}, {200, 96}, {-30, 0}},
-        [&ui] { ui.ReturnToMenu(); }, 36);
-    strip.SetActive(false);
-
-    fold.card = engine::Ref<engine::GameObject>(card);
-    fold.strip = engine::Ref<engine::GameObject>(strip);
-    fold.winner = engine::Ref<engine::Label>(winner);
-    fold.summary = engine::Ref<engine::Label>(summary);
+    BuildResultCard(ui, result, fold);
+    BuildResultStrip(ui, result, fold);
     result.SetActive(false);
+}
+
+// What the board camera frames the board in; the buttons below the board's corners, or at
+// the top and the foot of the right column.
+void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
+    engine::GameObject& board_area = Widgets::Group(game, "Board Area");
+    board_area.GetComponent<Control>()->Place(
+        Control::Placement::Inset(0, kTopBand, 0, kBottomBand));
+    PlaceWide(board_area, Control::Placement::Inset(kColumn, 0, kColumn, 0));
+
+    const float button_x = (kColumn - 250) / 2;
+    engine::Button& resign = Widgets::MakeButton(
+        game, "Resign", "Resign", ButtonStyle::Red, {{0, 1}, {250, 96}, {28, -28}},
+        [&ui] { ui.ToggleResign(true); }, 40);
+    PlaceWide(resign.GetGameObject(), Control::Placement::At({1, 1}, {250, 96}, {-button_x, -40}));
+    engine::Button& options = Widgets::MakeButton(
+        game, "Options", "Options", ButtonStyle::Slate, {{1, 1}, {250, 96}, {-28, -28}},
+        [&ui] { ui.ToggleOptions(true); }, 40);
+    PlaceWide(options.GetGameObject(), Control::Placement::At({1, 0}, {250, 96}, {-button_x, 40}));
 }
 
 }  // namespace
@@ -139,27 +239,23 @@ void BuildGameScreen(UiBuild& build) {
     engine::GameObject& game = Widgets::Group(build.canvas, "Game");
     ui.gameUI = engine::Ref<engine::GameObject>(game);
 
-    Widgets::MakeButton(
-        game, "Resign", "Resign", ButtonStyle::Red, {{0, 0}, {250, 96}, {28, 28}},
-        [&ui] { ui.ToggleResign(true); }, 40);
-    Widgets::MakeButton(
-        game, "Options", "Options", ButtonStyle::Slate, {{1, 0}, {250, 96}, {-28, 28}},
-        [&ui] { ui.ToggleOptions(true); }, 40);
+    BuildBoardAreaAndButtons(ui, game);
+    BuildTurnStatus(game);
 
-    engine::Image& turn = Banner(game, "Turn", UiPalette::kIvory, {{0.5f, 0}, {600, 130}, {0, 140}},
-                                 ui.team_turn_text, 60);
+    engine::Image& turn = Banner(game, "Turn", UiPalette::kIvory, {{0.5f, 0}, {600, 130}, {0, 122}},
+                                 LeftColumn(170, 120), ui.team_turn_text, 60);
     turn.color = engine::Color::Clear();  // invisible until the first turn banner
     ui.team_turn = engine::Ref<engine::GameObject>(turn.GetGameObject());
 
-    engine::Image& repetition = Banner(game, "Repetition", UiPalette::kGoldLight,
-                                       {{0.5f, 0}, {680, 120}, {0, 280}}, ui.repetition_text, 50);
+    engine::Image& repetition =
+        Banner(game, "Repetition", UiPalette::kGoldLight, {{0.5f, 0}, {680, 120}, {0, 264}},
+               LeftColumn(310, 150), ui.repetition_text, 50);
     ui.repetition = engine::Ref<engine::GameObject>(repetition.GetGameObject());
     repetition.GetGameObject().SetActive(false);
 
     BuildDice(build, game);
     BuildOpponentLabel(build, game);
-
-    BuildResult(build, game);
+    BuildResult(ui, game);
 
     game.SetActive(false);
 

@@ -256,6 +256,18 @@ std::shared_ptr<engine::Sprite> Frame(int width, int height) {
     });
 }
 
+std::shared_ptr<engine::Sprite> Plaque(int width, int height) {
+    return Cached(Key("plaque", width, height), [&] {
+        Raster r(width, height);
+        const auto w = static_cast<float>(width);
+        const auto h = static_cast<float>(height);
+        const float radius = std::min(h / 2, 28.0f);
+        r.FillRoundedRect({0, 0, w, h}, radius, WithAlpha(kNightTop, 0.8f));
+        r.StrokeRoundedRect({2, 2, w - 4, h - 4}, radius - 2, 3, WithAlpha(kGold, 0.85f));
+        return Finish(r);
+    });
+}
+
 std::shared_ptr<engine::Sprite> DiceFace(int size, int pips) {
     return Cached(Key("dice", size, pips), [&] {
         Raster r(size, size);

@@ -20,6 +20,8 @@ std::shared_ptr<engine::Sprite> Crown(int size);
 std::shared_ptr<engine::Sprite> CheckBox(int size);
 std::shared_ptr<engine::Sprite> CheckMark(int size);
 std::shared_ptr<engine::Sprite> Frame(int width, int height);
+// A dark see-through plate with a gold edge, for a line of status that is no button.
+std::shared_ptr<engine::Sprite> Plaque(int width, int height);
 
 // Dice: `pips` 1 to 6 on an ivory die, and the two faces that reveal the player's side.
 std::shared_ptr<engine::Sprite> DiceFace(int size, int pips);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/settings.h"
 #include "engine/gfx/texture.h"
 
 namespace fs = std::filesystem;
@@ -133,4 +134,68 @@ TEST_F(Program, AutoplayPrintsTheMatchAndLogsItsFlowOnlyWhenVerbose) {
     }
     EXPECT_EQ(RunApart(autoplay + "nosuch"), 1);
     EXPECT_NE(err.find("no board file or built-in map named \"nosuch\""), std::string::npos) << err;
+}
+
+namespace {
+
+// The window's place as the game stored it when it quit.
+engine::RectI StoredWindow(const fs::path& data) {
+    const engine::Settings s((data / "settings.json").string());
+    return {static_cast<int>(s.GetFloat("window_x", -1)),
+            static_cast<int>(s.GetFloat("window_y", -1)),
+            static_cast<int>(s.GetFloat("window_width", -1)),
+            static_cast<int>(s.GetFloat("window_height", -1))};
+}
+
+}  // namespace
+
+TEST_F(Program, TheWindowFitsTheScreenAndOpensWhereItWasLeft) {
+    if (std::string(TAFL_XVFB_RUN).empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    struct Case {
+        const char* what;
+        const char* stored;    // the window keys of settings.json, or none
+        engine::RectI window;  // zero: fitted to the screen
+    } cases[] = {
+        {"first run", nullptr, {}},
+        {"left there",
+         R"("window_x": 100, "window_y": 50, "window_width": 500, "window_height": 700)",
+         {100, 50, 500, 700}},
+        {"off every display",
+         R"("window_x": 5000, "window_y": 4000, "window_width": 500, "window_height": 700)",
+         {}},
+        {"damaged",
+         R"("window_x": 100, "window_y": 50, "window_width": 500, "window_height": "tall")",
+         {}},
+    };
+    for (const Case& c : cases) {
+        const fs::path data = dir_ / "data";
+        fs::remove_all(data);
+        fs::create_directories(data);
+        if (c.stored != nullptr)
+            std::ofstream(data / "settings.json")
+                << "{\"played_before\": \"true\", " << c.stored << "}";
+        const fs::path shot = dir_ / "window.png";
+        const std::string command =
+            std::string("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ") + TAFL_XVFB_RUN +
+            " -a -s '-screen 0 1920x1080x24' " TAFL_GAME + " --capture " + shot.string() +
+            " --capture-after 0.5 --data-dir " + data.string();
+        ASSERT_EQ(Run(command), 0) << c.what << ": " << out;
+        std::string error;
+        const auto image = engine::Texture::LoadPng(shot.string(), &error);
+        ASSERT_NE(image, nullptr) << error;
+        const engine::RectI stored = StoredWindow(data);
+        EXPECT_EQ(image->Size(), (engine::Vec2i{stored.w, stored.h})) << c.what;
+        if (c.window.w > 0) {
+            EXPECT_EQ(stored, c.window) << c.what;
+            continue;
+        }
+        // Fitted: the game's shape, as large as the screen allows, wholly on it.
+        EXPECT_NEAR(double(stored.w) / stored.h, 720.0 / 1280.0, 0.01) << c.what;
+        EXPECT_GE(stored.h, 900) << c.what;
+        EXPECT_GE(stored.x, 0) << c.what;
+        EXPECT_GE(stored.y, 0) << c.what;
+        EXPECT_LE(stored.x + stored.w, 1920) << c.what;
+        EXPECT_LE(stored.y + stored.h, 1080) << c.what;
+    }
 }

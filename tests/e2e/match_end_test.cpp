@@ -199,9 +199,9 @@ TEST(MatchEndFold, TheResultFoldsAwaySoTheBoardCanBeSeenAndTouched) {
     scene.Tap("Resign Panel/Card/Yes");
     ASSERT_TRUE(scene.Shown("Game/Result/Card"));
 
-    // Unfolded, the card covers the middle of the screen.
+    // Unfolded, the card takes the presses on it (it stands above the board).
     int before = scene.World().world_downs;
-    scene.TapAt({540, 960});
+    scene.TapAt({540, 200});
     EXPECT_EQ(scene.World().world_downs, before);
 
     scene.Tap("Game/Result/Card/Board");

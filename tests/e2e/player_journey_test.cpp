@@ -81,15 +81,15 @@ TEST_F(PlayerJourney, AgainstTheComputerOnTablut) {
     EXPECT_NE(Bm().GetPieceAt(1, 7), nullptr);
     EXPECT_FALSE(InteractionManager::instance->selected_piece) << "set down after the move";
 
-    // The computer answers after its visible delay and the camera glides to its move.
+    // The computer answers after its visible delay; the board, which fits the screen, stays
+    // framed where it was.
+    const engine::Vec3 framed = engine::Camera::Main()->GetTransform().Position();
     scene.Driver().GetEngine().Tasks().WaitIdle();
-    bool glided = false;
     for (int i = 0; i < 60 * 5 && Bm().history_t1.empty(); ++i)
         scene.Driver().Step();
     ASSERT_EQ(Bm().history_t1.size(), 1u);
-    scene.Driver().Step();
-    glided = CameraController::instance->has_target;
-    EXPECT_TRUE(glided);
+    Settle();
+    EXPECT_EQ(engine::Camera::Main()->GetTransform().Position(), framed);
     EXPECT_TRUE(scene.Gm().AllowInteraction());
 
     ResignAndReturnToTheMenu();

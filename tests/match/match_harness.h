@@ -18,8 +18,9 @@
 // positions of squares.
 class MatchHarness {
   public:
-    explicit MatchHarness(GameSceneOptions options = {}, bool played_before = true)
-        : driver_({1080, 1920}, 1.0 / 60.0, std::string(TAFL_SOURCE_DIR) + "/assets") {
+    explicit MatchHarness(GameSceneOptions options = {}, bool played_before = true,
+                          engine::Vec2i screen = {1080, 1920})
+        : driver_(screen, 1.0 / 60.0, std::string(TAFL_SOURCE_DIR) + "/assets") {
         if (options.data_folder.empty()) {
             dir_ = tafl_test::ScratchDir("tafl_match");
             std::filesystem::remove_all(dir_);

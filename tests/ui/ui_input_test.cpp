@@ -61,7 +61,8 @@ TEST_F(UiInput, PressesOnControlsAndModalPanelsNeverReachTheBoard) {
          [&] {
              return At("Rules", {0.5f, 0.5f});
          }},
-        {"the result banner", [&] { scene.Ui().ShowFinish(0); }, [&] { return At("Game/Result"); }},
+        {"the result banner", [&] { scene.Ui().ShowFinish(0); },
+         [&] { return At("Game/Result/Card"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

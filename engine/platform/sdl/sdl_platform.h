@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/math.h"
@@ -10,7 +11,12 @@ namespace engine {
 
 struct SdlWindowOptions {
     std::string title = "Game";
-    Vec2i size{1280, 720};  // window size in screen points
+    // Window size in screen points, made smaller (keeping its shape) where the display's usable
+    // area has no room for it, and centred there.
+    Vec2i size{1280, 720};
+    // Where the window was left last time (Platform::WindowPlacement): used when its title bar
+    // is on a display, brought wholly onto that display.
+    std::optional<RectI> placement;
     bool vsync = true;
     bool force_software = false;  // skip the hardware renderer
     bool audio = true;            // false: no audio device; the mixer is then mixed by no one

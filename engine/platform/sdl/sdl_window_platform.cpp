@@ -9,6 +9,7 @@
 #include "engine/platform/sdl/sdl_handles.h"
 #include "engine/platform/sdl/sdl_platform.h"
 #include "engine/platform/sdl/sdl_window_output.h"
+#include "engine/platform/sdl/window_fit.h"
 
 namespace engine {
 
@@ -71,6 +72,23 @@ class SdlWindowPlatform : public Platform {
 
     AudioMixer& Mixer() override { return mixer_; }
 
+    // The frame's top left, as SDL_CreateWindow places a window, and the size it shows.
+    std::optional<RectI> WindowPlacement() const override {
+        if (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) {
+            return std::nullopt;
+        }
+        RectI r;
+        SDL_GetWindowPosition(window_.get(), &r.x, &r.y);
+        SDL_GetWindowSize(window_.get(), &r.w, &r.h);
+        int top = 0;
+        int left = 0;
+        if (SDL_GetWindowBordersSize(window_.get(), &top, &left, nullptr, nullptr) == 0) {
+            r.x -= left;
+            r.y -= top;
+        }
+        return r;
+    }
+
   private:
     static constexpr int kNoVsyncRate = 60;
 
@@ -126,6 +144,32 @@ std::unique_ptr<SdlWindowOutput> CreateOutput(SDL_Window* window, const SdlWindo
     return CreateSurfaceOutput(window, error);
 }
 
+std::vector<RectI> UsableAreas() {
+    std::vector<RectI> out;
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) {
+            out.push_back({r.x, r.y, r.w, r.h});
+        }
+    }
+    return out;
+}
+
+// On the display where it was left, else fitted to the first display.
+RectI OpeningRect(const SdlWindowOptions& options) {
+    const std::vector<RectI> usable = UsableAreas();
+    if (usable.empty()) {
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.size.x, options.size.y};
+    }
+    if (options.placement) {
+        if (const auto display = DisplayHolding(*options.placement, usable)) {
+            return KeepOnDisplay(*options.placement, usable[*display]);
+        }
+    }
+    return FitWindow(options.size, usable.front());
+}
+
 void SetError(std::string* error, const std::string& message) {
     if (error) {
         *error = message + ": " + SDL_GetError();
@@ -144,9 +188,10 @@ std::unique_ptr<Platform> CreateSdlWindowPlatform(const SdlWindowOptions& option
         SetError(error, "cannot start video");
         return nullptr;
     }
-    SdlWindowPtr window(SDL_CreateWindow(
-        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.size.x,
-        options.size.y, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    const RectI opening = OpeningRect(options);
+    SdlWindowPtr window(
+        SDL_CreateWindow(options.title.c_str(), opening.x, opening.y, opening.w, opening.h,
+                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) {
         SetError(error, "cannot open a window");
         return nullptr;

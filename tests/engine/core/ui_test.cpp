@@ -341,6 +341,109 @@ TEST_F(EngineUi, AnchoredLayoutAdaptsToLandscape) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(EngineUi, WidePlacementTakesOverOnWideCanvasesOnly) {
+    // A bar across the bottom that becomes a column at the right on a wide canvas.
+    Image& bar = Add<Image>("bar", {0, 1}, {0, 200});
+    bar.anchor_max = {1, 1};
+    bar.wide = Control::Placement::Inset(1500, 40, 20, 40);
+    struct Case {
+        Vec2i screen;
+        Rect rect;  // canvas units
+    } cases[] = {
+        {{1080, 1920}, {0, 1720, 1080, 200}},
+        {{1920, 1080}, {1500, 40, 400, 1000}},
+        // 1.1 times as wide as tall: not wide enough for the column.
+        {{1510, 1373}, {0, 1173, 1510, 200}},
+        {{1080, 1920}, {0, 1720, 1080, 200}},
+    };
+    for (const Case& c : cases) {
+        driver.GetPlatform().Resize(c.screen);
+        driver.Step();
+        const Rect r = bar.CanvasRect();
+        EXPECT_NEAR(r.x, c.rect.x, 0.5f) << c.screen.x;
+        EXPECT_NEAR(r.y, c.rect.y, 0.5f) << c.screen.x;
+        EXPECT_NEAR(r.w, c.rect.w, 0.5f) << c.screen.x;
+        EXPECT_NEAR(r.h, c.rect.h, 0.5f) << c.screen.x;
+    }
+}
+
+TEST_F(EngineUi, ScreenRectOfAControlMatchesTheLayoutEvenWhenHidden) {
+    GameObject& panel_obj = driver.GetScene().CreateObject("panel", canvas_obj);
+    Control& panel = panel_obj.AddComponent<Control>();
+    panel.Place(Control::Placement::Inset(0, 300, 0, 150));
+    panel.wide = Control::Placement::Inset(400, 0, 400, 0);
+    // The button places the object; the image under it does not.
+    Image& under = Add<Image>("button", {0.5f, 1}, {10, 10}, {}, &panel_obj);
+    Button& button = under.GetGameObject().AddComponent<Button>();
+    button.Place({1, 1}, {200, 80}, {-20, -20});
+    Control outside_canvas;  // never under the canvas: the whole screen
+    for (const Vec2i screen : {Vec2i{1080, 1920}, Vec2i{600, 900}, Vec2i{1920, 1080}}) {
+        driver.GetPlatform().Resize(screen);
+        panel_obj.SetActive(true);
+        driver.Step();
+        const float s = canvas->ScaleFactor(screen);
+        for (const Control* c : {&panel, static_cast<Control*>(&under)}) {
+            const Rect laid = c->CanvasRect();
+            panel_obj.SetActive(false);
+            const Rect r = canvas->ScreenRectOf(*c, screen);
+            EXPECT_NEAR(r.x, laid.x * s, 1e-3) << screen.x;
+            EXPECT_NEAR(r.y, laid.y * s, 1e-3) << screen.x;
+            EXPECT_NEAR(r.w, laid.w * s, 1e-3) << screen.x;
+            EXPECT_NEAR(r.h, laid.h * s, 1e-3) << screen.x;
+            panel_obj.SetActive(true);
+        }
+    }
+    const Rect bottom_right = canvas->ScreenRectOf(button, {1080, 1920});
+    EXPECT_EQ(bottom_right.x + bottom_right.w, 1080 - 20);
+    EXPECT_EQ(bottom_right.y + bottom_right.h, 1920 - 150 - 20);
+}
+
+TEST_F(EngineUi, LabelShrinksToFitOnlyWhenAsked) {
+    struct Case {
+        std::string text;
+        float font_size;
+        Vec2 rect;
+        bool shrink;
+    } cases[] = {
+        {"Computer's turn - you are Defender", 48, {300, 80}, true},
+        {"Computer's turn - you are Defender", 48, {300, 80}, false},
+        {"Yes", 48, {300, 80}, true},
+        // One word wider than the rect in a tall rect: smaller, not broken inside the word.
+        {"Defeat!", 120, {300, 400}, true},
+    };
+    for (const Case& c : cases) {
+        Label& label = Add<Label>("label", {0.5f, 0.5f}, c.rect);
+        label.text = c.text;
+        label.font_size = c.font_size;
+        label.shrink_to_fit = c.shrink;
+        driver.Step();
+        const auto& overlay = driver.GetPlatform().LastPresented().overlay;
+        ASSERT_EQ(overlay.size(), 1u);
+        Vec2 lo = overlay[0].corners[0];
+        Vec2 hi = overlay[0].corners[0];
+        for (const Vec2 corner : overlay[0].corners) {
+            lo = {std::min(lo.x, corner.x), std::min(lo.y, corner.y)};
+            hi = {std::max(hi.x, corner.x), std::max(hi.y, corner.y)};
+        }
+        const Vec2 size{hi.x - lo.x, hi.y - lo.y};
+        const float fill = std::max(size.x / c.rect.x, size.y / c.rect.y);
+        if (c.text == "Yes") {
+            EXPECT_GT(size.y, 40) << "a text that fits keeps its size";
+        } else if (c.shrink) {
+            EXPECT_LE(size.x, c.rect.x) << c.text;
+            EXPECT_LE(size.y, c.rect.y) << c.text;
+            EXPECT_GT(fill, 0.7f) << c.text << ": no smaller than needed";
+        } else {
+            EXPECT_GT(size.y, c.rect.y) << "wrapped onto more lines than the rect holds";
+        }
+        if (c.text == "Defeat!") {
+            EXPECT_LT(size.y, 120) << "one line";
+        }
+        driver.GetScene().Destroy(label.GetGameObject());
+        driver.Step();
+    }
+}
+
 TEST_F(EngineUi, LabelDrawsTextInItsColour) {
     Label& label = Add<Label>("title", {0.5f, 0.5f}, {800, 200});
     label.text = "Attacker won!";

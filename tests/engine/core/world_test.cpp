@@ -210,6 +210,29 @@ TEST(EngineRendering, CameraConvertsBetweenScreenAndWorld) {
     EXPECT_EQ(driver.GetPlatform().LastPresented().view.half_height, 8);
 }
 
+TEST(EngineRendering, CameraSafeAreaIsCutToTheScreenAndNeverEmpty) {
+    HeadlessDriver driver({1080, 1920});
+    Camera& cam = driver.GetScene().CreateObject("Main Camera").AddComponent<Camera>();
+    const Rect whole{0, 0, 1080, 1920};
+    EXPECT_EQ(cam.SafeArea(), whole);
+    struct Case {
+        Rect given;
+        Rect safe;
+    } cases[] = {
+        {{0, 400, 1080, 1368}, {0, 400, 1080, 1368}},
+        {{-50, 1800, 200, 400}, {0, 1800, 150, 120}},  // reaching off the screen
+        {{100, 100, 0, 500}, whole},                   // empty
+        {{2000, 0, 300, 300}, whole},                  // off the screen
+    };
+    for (const Case& c : cases) {
+        cam.safe_area = [&c](Vec2i screen) {
+            EXPECT_EQ(screen, (Vec2i{1080, 1920}));
+            return c.given;
+        };
+        EXPECT_EQ(cam.SafeArea(), c.safe);
+    }
+}
+
 TEST(EngineRendering, LightsTintSpritesWithinTheirRadius) {
     HeadlessDriver driver;
     Scene& scene = driver.GetScene();

@@ -62,6 +62,37 @@ TEST(EngineGfx, FontEmptyTextAndWrapping) {
     EXPECT_GE(two_lines->Height(), 2 * font->LineHeight() - 2);
 }
 
+TEST(EngineGfx, FontWrappedLinesLineUpLeftCentredOrRight) {
+    std::string error;
+    auto font = Font::Load(Font::DefaultPath(), 16, &error);
+    ASSERT_TRUE(font) << error;
+    const int wide = font->Measure("some much wider line").x;
+    const int short_line = font->Measure("ab").x;
+    struct Case {
+        Font::Lines lines;
+        int first_ink;  // of the short first line
+    } cases[] = {
+        {Font::Lines::Left, 0},
+        {Font::Lines::Centre, (wide - short_line) / 2},
+        {Font::Lines::Right, wide - short_line},
+    };
+    for (const Case& c : cases) {
+        auto t = font->RenderWrapped("ab\nsome much wider line", Color::White(), 400, c.lines);
+        // As wide as the widest line, not as the wrap width.
+        EXPECT_NEAR(t->Width(), wide, 4);
+        int first = -1;
+        for (int x = 0; x < t->Width() && first < 0; ++x) {
+            for (int y = t->Height() - font->LineHeight(); y < t->Height(); ++y) {
+                if (t->GetPixel(x, y).a > 0.5f) {
+                    first = x;
+                    break;
+                }
+            }
+        }
+        EXPECT_NEAR(first, c.first_ink, 4) << static_cast<int>(c.lines);
+    }
+}
+
 TEST(EngineGfx, FontLoadFailsCleanly) {
     std::string error;
     EXPECT_EQ(Font::Load("/nonexistent/font.ttf", 12, &error), nullptr);
