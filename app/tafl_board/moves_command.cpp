@@ -1,5 +1,4 @@
 #include <iostream>
-#include <optional>
 #include <stdexcept>
 
 #include "app/tafl_board/board_io.h"
@@ -8,11 +7,13 @@
 #include "rules/move_text.h"
 
 int RunMoves(const MovesOptions& o) {
-    const std::optional<Tafl::Point> from =
-        o.from.empty() ? std::nullopt : std::optional(ParsePoint(o.from));
+    // A plain flag beside the point: GCC's -O3 flow analysis mistakes an optional's point for
+    // uninitialised here.
+    const bool only_from = !o.from.empty();
+    const Tafl::Point from = only_from ? ParsePoint(o.from) : Tafl::Point();
     BoardRules rules;
     rules.board = ReadBoard(o.file, ParseForm(o.form), o.assets);
-    if (from && !rules.Inside(from->x, from->y)) {
+    if (only_from && !rules.Inside(from.x, from.y)) {
         throw std::invalid_argument("--from " + o.from + " is outside the board: squares run " +
                                     "from 0,0 to " + std::to_string(rules.Width() - 1) + "," +
                                     std::to_string(rules.Height() - 1));
@@ -20,7 +21,7 @@ int RunMoves(const MovesOptions& o) {
     std::vector<Tafl::Move> moves;
     GenerateMoves(rules, rules.GetTiles(), o.team, moves);
     for (const Tafl::Move& m : moves) {
-        if (!from || m.from == *from)
+        if (!only_from || m.from == from)
             std::cout << MoveText(m) << '\n';
     }
     return 0;
