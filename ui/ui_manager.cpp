@@ -10,9 +10,11 @@
 #include "engine/core/log.h"
 #include "engine/core/sprite_renderer.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/text_field.h"
 #include "match/game_manager.h"
 #include "ui/sound_manager.h"
 
@@ -312,6 +314,17 @@ engine::Routine UIManager::HideFinish() {
 
 void UIManager::ShowAliasUI() {
     Show(aliasUI, true);
+    // The alias is typed at once: the field takes the keys as the panel opens.
+    engine::GameObject* field_object = Child(aliasUI, "Card/Field");
+    auto* field =
+        field_object != nullptr ? field_object->GetComponent<engine::TextField>() : nullptr;
+    for (engine::Transform* t = aliasUI ? &aliasUI->GetTransform() : nullptr; t && field;
+         t = t->Parent()) {
+        if (auto* canvas = t->GetGameObject().GetComponent<engine::Canvas>()) {
+            canvas->Focus(field);
+            break;
+        }
+    }
 }
 
 void UIManager::AliasUpdate(const std::string& /*alias*/, bool registered) {

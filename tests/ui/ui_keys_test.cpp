@@ -98,8 +98,9 @@ TEST_F(UiKeys, TypingAnAliasWithAnIGoesIntoTheFieldOnly) {
     Open(true);
     scene_->Ui().ShowAliasUI();
     scene_->Driver().Step();
-    scene_->Tap("Alias/Card/Field");
     auto& field = scene_->Get<engine::TextField>("Alias/Card/Field");
+    EXPECT_TRUE(field.IsFocused()) << "the panel's field takes the keys as it opens";
+    scene_->Tap("Alias/Card/Field");
     ASSERT_TRUE(field.IsFocused());
     engine::LogCapture log;
     for (char c : std::string("Alice")) {
