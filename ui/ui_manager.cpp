@@ -137,6 +137,9 @@ bool UIManager::Escape() {
 void UIManager::InGame() {
     Show(menuUI, false);
     Show(gameUI, true);
+    if (engine::GameObject* resign = Child(gameUI, "Resign")) {
+        resign->SetActive(true);
+    }
 }
 
 void UIManager::Loading(const std::string& text) {
@@ -286,6 +289,10 @@ void UIManager::ShowFinish(int winner, WinReason reason) {
         game_reason->text = ResultReason(reason, gm ? gm->GetTeamName(1 - winner) : "");
     }
     Show(game_finished, true);
+    // A decided match has nothing left to give up: its button goes with the result.
+    if (engine::GameObject* resign = Child(gameUI, "Resign")) {
+        resign->SetActive(false);
+    }
 }
 
 void UIManager::ReturnToMenu() {

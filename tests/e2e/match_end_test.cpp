@@ -14,6 +14,7 @@
 #include "rules/move.h"
 #include "tests/support/diagram_board.h"
 #include "tests/ui/ui_test_scene.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -212,8 +213,9 @@ TEST(MatchEndFold, TheResultFoldsAwaySoTheBoardCanBeSeenAndTouched) {
     scene.TapAt({540, 960});
     EXPECT_EQ(scene.World().world_downs, before + 1) << "the board takes the press";
     EXPECT_EQ(scene.Gm().state, GameManager::PlayerState::Game);
-    scene.Tap("Game/Resign");
-    EXPECT_FALSE(scene.Shown("Resign Panel")) << "nothing left to resign";
+    EXPECT_FALSE(scene.Shown("Game/Resign")) << "nothing left to resign";
+    scene.Ui().ToggleResign(true);
+    EXPECT_FALSE(scene.Shown("Resign Panel"));
 
     scene.Tap("Game/Result/Strip/Result");
     EXPECT_TRUE(scene.Shown("Game/Result/Card"));
