@@ -330,7 +330,7 @@ TEST_F(ServerTest, TheFirstFrameMustBeAConnectWithAnIdentity) {
 // Each abuser is closed; the match next to them goes on, and the server with it.
 TEST_F(ServerTest, AbusiveConnectionsAreClosedWhileAnotherMatchGoesOn) {
     ServerConfig config = FastConfig();
-    config.idle = 800ms;
+    config.idle = 1500ms;
     StartServer(config);
     Pair p = StartMatch("id-a", "id-b");
     Mirror mirror;
@@ -357,10 +357,21 @@ TEST_F(ServerTest, AbusiveConnectionsAreClosedWhileAnotherMatchGoesOn) {
         {"43 KiB map, over the byte rate",
          encoder.Encode({"map", Compression::Compress(std::string(32 << 20, 'z'))})},
     };
+    // The players answer like the game does (with "confirm") while an abuser is dealt with, so
+    // the short idle limit never takes them, however slowly this machine runs.
+    auto closed_while_players_answer = [&p](RawPeer& peer) {
+        for (int i = 0; i < 50; ++i) {
+            p.attacker.Send({"confirm", ""});
+            p.defender.Send({"confirm", ""});
+            if (peer.WaitClosed(100ms))
+                return true;
+        }
+        return false;
+    };
     for (const auto& [name, bytes] : abusers) {
         RawPeer abuser = Join("abuser");
         abuser.SendBytes(bytes);
-        EXPECT_TRUE(abuser.WaitClosed()) << name;
+        EXPECT_TRUE(closed_while_players_answer(abuser)) << name;
         ASSERT_EQ(PlayRandomly(p, mirror, rng, 1), 1) << "after " << name;
     }
 
@@ -368,14 +379,14 @@ TEST_F(ServerTest, AbusiveConnectionsAreClosedWhileAnotherMatchGoesOn) {
     for (int i = 0; i < 60; ++i) {
         flooder.Send({"confirm", ""});
     }
-    EXPECT_TRUE(flooder.WaitClosed()) << "over 50 messages a second";
+    EXPECT_TRUE(closed_while_players_answer(flooder)) << "over 50 messages a second";
     EXPECT_TRUE(LogHas("messages per second"));
 
     // A connection that answers nothing: probed halfway, closed at the idle limit. The players
     // answer like the game does (with "confirm"), so they stay.
     RawPeer silent = Join("silent");
     bool probed = false, closed = false;
-    for (int i = 0; i < 40 && !closed; ++i) {
+    for (int i = 0; i < 60 && !closed; ++i) {
         p.attacker.Send({"confirm", ""});
         p.defender.Send({"confirm", ""});
         if (!probed) {
