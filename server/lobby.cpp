@@ -1,6 +1,7 @@
 #include "server/lobby.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -134,11 +135,13 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
     }
 }
 
-void Lobby::HandleRegister(Player& player, const std::string& alias) {
-    if (std::string refusal = CheckAlias(alias); !refusal.empty()) {
-        player.session->Send({"register", refusal});
+void Lobby::HandleRegister(Player& player, const std::string& typed) {
+    AliasCheck check = CheckAlias(typed);
+    if (!check.refusal.empty()) {
+        player.session->Send({"register", check.refusal});
         return;
     }
+    const std::string alias = std::move(check.alias);
     const std::string key = AliasKey(alias);
     if (const auto holder = aliases_.find(key);
         holder != aliases_.end() && holder->second != player.identity) {

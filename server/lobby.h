@@ -38,7 +38,7 @@ class Lobby : public SessionHandler {
   private:
     // Connections, aliases, queue.
     void HandleConnect(const std::shared_ptr<Session>& session, const std::string& identity);
-    void HandleRegister(Player& player, const std::string& alias);
+    void HandleRegister(Player& player, const std::string& typed);
     void HandleEnterQueue(Player& player);
     void HandleLeaveQueue(Player& player);
     void RemoveFromQueue(const std::string& identity);

@@ -257,29 +257,35 @@ TEST_F(ServerTest, APlayerWhoStaysAwayLosesAfterTheGracePeriod) {
 struct AliasCase {
     const char* name;
     std::string alias;
-    bool accepted;
+    std::string reply;
 };
 
 TEST_F(ServerTest, AliasesAreCheckedAndUniquePerIdentity) {
     StartServer();
     RawPeer a = Join("id-a");
     RawPeer b = Join("id-b");
+    const std::string not_printable = "Alias must be 1 to 24 printable characters";
+    const std::string cannot_be_shown = "Alias has characters that cannot be shown";
     const std::vector<AliasCase> table = {
-        {"plain", "Ragnar", true},
-        {"again by its owner", "Ragnar", true},
-        {"24 accented", std::string(24 / 2, 'x') + "éééééééééééé", true},
-        {"empty", "", false},
-        {"25 characters", std::string(25, 'x'), false},
-        {"control character", "Rag\nnar", false},
-        {"leading space", " Ragnar", false},
-        {"delete character", "Rag\x7f", false},
-        {"C1 control", "Rag\u0085", false},
+        {"plain", "Ragnar", "confirm"},
+        {"again by its owner", "Ragnar", "confirm"},
+        {"24 accented", std::string(24 / 2, 'x') + "éééééééééééé", "confirm"},
+        {"spaces at the ends", " Ragnar ", "confirm"},
+        {"empty", "", not_printable},
+        {"only spaces", "   ", not_printable},
+        {"25 characters", std::string(25, 'x'), not_printable},
+        {"control character", "Rag\nnar", not_printable},
+        {"delete character", "Rag\x7f", not_printable},
+        {"C1 control", "Rag\u0085", not_printable},
+        {"zero-width space", "Rag\u200Bnar", cannot_be_shown},
+        {"right-to-left override", "\u202Eranga", cannot_be_shown},
+        {"noncharacter", "Ragnar\uFFFE", cannot_be_shown},
     };
     for (const AliasCase& c : table) {
         a.Send({"register", c.alias});
         const auto reply = a.ReadUntil("register");
         ASSERT_TRUE(reply) << c.name;
-        EXPECT_EQ(reply->value == "confirm", c.accepted) << c.name << ": " << reply->value;
+        EXPECT_EQ(reply->value, c.reply) << c.name;
     }
     a.Send({"register", "Ragnar"});
     a.ReadUntil("register");
@@ -289,6 +295,36 @@ TEST_F(ServerTest, AliasesAreCheckedAndUniquePerIdentity) {
     a.ReadUntil("register");
     b.Send({"register", "ragnar"});
     EXPECT_EQ(b.ReadUntil("register")->value, "confirm");
+}
+
+TEST_F(ServerTest, ALookAlikeOfATakenAliasIsTaken) {
+    StartServer();
+    RawPeer a = Join("id-a");
+    RawPeer b = Join("id-b");
+    a.Send({"register", "Alice Liddell"});
+    ASSERT_EQ(a.ReadUntil("register")->value, "confirm");
+    const std::vector<AliasCase> table = {
+        {"upper case", "ALICE LIDDELL", "Alias is taken"},
+        {"fullwidth", "Ａｌｉｃｅ Ｌｉｄｄｅｌｌ", "Alias is taken"},
+        {"trailing no-break space", "Alice Liddell\u00A0", "Alias is taken"},
+        {"no-break space inside", "Alice\u00A0Liddell", "Alias is taken"},
+        {"doubled space inside", "Alice  Liddell", "Alias is taken"},
+        {"Hangul filler at the end", "Alice Liddell\u3164", "Alias is taken"},
+        {"zero-width space", "Alice Liddell\u200B", "Alias has characters that cannot be shown"},
+        {"another alias", "Alice Lidell", "confirm"},
+    };
+    for (const AliasCase& c : table) {
+        b.Send({"register", c.alias});
+        const auto reply = b.ReadUntil("register");
+        ASSERT_TRUE(reply) << c.name;
+        EXPECT_EQ(reply->value, c.reply) << c.name;
+    }
+}
+
+TEST_F(ServerTest, TheOpponentHearsTheAliasWithItsWhiteSpaceTidied) {
+    StartServer();
+    Pair p = StartMatch("id-a", "id-b", "\u3000Ragnar \u00A0 Lodbrok ", "Bjorn");
+    EXPECT_EQ(p.attacker_id == "id-a" ? p.defender_heard : p.attacker_heard, "Ragnar Lodbrok");
 }
 
 TEST_F(ServerTest, IdentitiesNeverReachTheOtherPlayerOrTheLog) {
