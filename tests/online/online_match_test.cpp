@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "net/compression.h"
+#include "net/identity_tag.h"
 #include "net/message_encoder.h"
 #include "net/move_json.h"
-#include "server/identity_tag.h"
 #include "server/tafl_server.h"
 #include "tests/net/raw_peer.h"
 #include "tests/online/bot_process.h"
