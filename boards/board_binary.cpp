@@ -1,17 +1,55 @@
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "boards/board_format_error.h"
 #include "boards/serialize.h"
 
 using namespace Tafl;
 
+namespace {
+
+constexpr int kMaxSide = 255;  // one byte each
+constexpr size_t kMaxProblems = 10;
+
+std::string SideProblem(const char* side, int value) {
+    return std::string(side) + " " + std::to_string(value) +
+           " does not fit the binary form (1 to " + std::to_string(kMaxSide) + ")";
+}
+
+// What would not read back as written: a side beyond its byte, a team beyond bit 7.
+std::vector<std::string> BinaryProblems(const Board& board) {
+    std::vector<std::string> problems;
+    if (board.width < 1 || board.width > kMaxSide)
+        problems.push_back(SideProblem("width", board.width));
+    if (board.height < 1 || board.height > kMaxSide)
+        problems.push_back(SideProblem("height", board.height));
+    size_t teams = 0;
+    for (const TilePtr& tile : board.tiles) {
+        if (!tile || !tile->piece || tile->piece->team == 0 || tile->piece->team == 1)
+            continue;
+        if (++teams <= kMaxProblems) {
+            problems.push_back("square " + Point(tile->x, tile->y).ToString() + ": team " +
+                               std::to_string(tile->piece->team) +
+                               " does not fit the binary form (0 or 1)");
+        }
+    }
+    if (teams > kMaxProblems)
+        problems.push_back("... and " + std::to_string(teams - kMaxProblems) + " more squares");
+    return problems;
+}
+
+}  // namespace
+
 namespace Serialize {
 
 std::vector<uint8_t> BoardToBytes(const Board& board) {
+    if (std::vector<std::string> problems = BinaryProblems(board); !problems.empty())
+        throw BoardFormatError(std::move(problems));
     std::vector<uint8_t> bytes;
     bytes.reserve(2 + 3 * board.tiles.size());
-    bytes.push_back(static_cast<uint8_t>(board.width & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(board.height & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(board.width));
+    bytes.push_back(static_cast<uint8_t>(board.height));
     for (int y = 0; y < board.height; ++y) {
         for (int x = 0; x < board.width; ++x) {
             const TilePtr& tile = board.tiles.at(static_cast<size_t>(x + y * board.width));

@@ -10,7 +10,7 @@
 // The board's text and binary forms, files, normalisation and deep copies.
 //
 // Text form: one compact JSON object, keys in record order, an empty record for every absent
-// piece or fixture. Binary form: width, height (low 8 bits each), then three bytes per square
+// piece or fixture. Binary form: width, height (a byte each), then three bytes per square
 // (tile, piece, object code) row by row. Unknown types and codes raise std::invalid_argument;
 // a text or file that cannot become a sound board raises BoardFormatError.
 namespace Serialize {
@@ -25,6 +25,8 @@ Tafl::BoardPtr JsonToBoard(const std::string& json);
 Tafl::Board& Clean(Tafl::Board& board);
 const Tafl::BoardPtr& Clean(const Tafl::BoardPtr& board);
 
+// Refuses with BoardFormatError what would not read back: a side outside 1..255, a team other
+// than 0 or 1.
 std::vector<uint8_t> BoardToBytes(const Tafl::Board& board);
 Tafl::BoardPtr BytesToBoard(const std::vector<uint8_t>& bytes);
 

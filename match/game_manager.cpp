@@ -140,8 +140,10 @@ void GameManager::StartOnline() {
                    std::to_string(Client::kDefaultPort));
         port = Client::kDefaultPort;
     }
-    network = std::make_shared<NetworkManager>(uuid, address, static_cast<uint16_t>(port),
-                                               [](const std::string& line) { Log::Write(line); });
+    network = std::make_shared<NetworkManager>(
+        uuid, address, static_cast<uint16_t>(port),
+        [](const std::string& line) { Log::Write(line); }, RetryPolicy{},
+        [](const std::string& line) { Log::Debug(line); });
     InvokeRepeating([this] { PollMessages(); }, 1.0, 0.5);
     if (new_identity && ui)
         ui->ShowAliasUI();

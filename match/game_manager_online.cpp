@@ -122,7 +122,9 @@ void GameManager::HandleQueued() {
 }
 
 void GameManager::HandleResponse(const Message& msg) {
-    Log::Write("recv < " + msg.ToString());
+    // Values are whole boards and moves: their text is for debugging only.
+    Log::Write("recv < " + msg.Summary());
+    Log::Debug("recv < " + msg.ToString());
     const auto confirm = [this] {
         if (network)
             network->Confirm();

@@ -24,10 +24,11 @@ std::string Seconds(std::chrono::milliseconds delay) {
 
 }  // namespace
 
-Client::Client(std::string address, uint16_t port, LogFn log, RetryPolicy retry)
+Client::Client(std::string address, uint16_t port, LogFn log, RetryPolicy retry, LogFn detail)
     : address_(std::move(address)),
       port_(port),
       log_(log ? std::move(log) : LogFn(Console)),
+      detail_(std::move(detail)),
       retry_(retry),
       work_(asio::make_work_guard(io_)),
       socket(io_),
@@ -64,7 +65,6 @@ void Client::Greet(const Message& message) {
     if (closed_) {
         return;
     }
-    log_("sent > " + message.ToString());
     Frame frame;
     try {
         frame = encoder.Encode(message);
@@ -82,10 +82,13 @@ void Client::Greet(const Message& message) {
 
 void Client::Send(const Message& message) {
     if (closed_) {
-        ConsoleError("Send after Close, dropped: " + message.ToString());
+        ConsoleError("Send after Close, dropped: " + message.Summary());
         return;
     }
-    log_("sent > " + message.ToString());
+    log_("sent > " + message.Summary());
+    if (detail_) {
+        detail_("sent > " + message.ToString());
+    }
     Frame frame;
     try {
         frame = encoder.Encode(message);

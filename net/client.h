@@ -41,15 +41,17 @@ class Client {
     static constexpr uint16_t kDefaultPort = 8080;
     using LogFn = std::function<void(const std::string&)>;
 
-    // `log` receives the main-thread lines ("Connecting..", "sent > ..."); stdout by default.
+    // `log` receives the main-thread lines ("Connecting..", "sent > register, 3 bytes"); stdout
+    // by default. `detail`, when set, receives the full text of every message sent.
     explicit Client(std::string address = "127.0.0.1", uint16_t port = kDefaultPort, LogFn log = {},
-                    RetryPolicy retry = {});
+                    RetryPolicy retry = {}, LogFn detail = {});
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
     void Connect();
     // The first frame of every connection from now on; on a live connection it goes out at once.
+    // Not logged: a greeting is how the server knows the player.
     void Greet(const Message& message);
     void Send(const Message& message);
     bool MessageReady();
@@ -88,6 +90,7 @@ class Client {
     std::string address_;
     uint16_t port_;
     LogFn log_;
+    LogFn detail_;
     RetryPolicy retry_;
     MessageEncoder encoder;
 

@@ -1,5 +1,6 @@
 #include "net/message.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -53,6 +54,16 @@ void ReadString(const json& object, const char* key, std::string& field, const c
 
 std::string Message::ToString() const {
     return "action: " + action + ", value: " + value;
+}
+
+std::string Message::Summary() const {
+    constexpr size_t kLongest = 32;
+    const bool plain = !action.empty() && action.size() <= kLongest &&
+                       std::all_of(action.begin(), action.end(),
+                                   [](char c) { return c > 0x20 && c < 0x7F && c != '"'; });
+    // Anything else could forge or flood a log line.
+    const std::string shown = plain ? action : Quoted(action.substr(0, kLongest));
+    return shown + ", " + std::to_string(value.size()) + (value.size() == 1 ? " byte" : " bytes");
 }
 
 Header Header::For(int32_t length) {

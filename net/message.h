@@ -10,8 +10,10 @@ struct Message {
     std::string action;
     std::string value;
 
-    // "action: A, value: V", for log lines only.
+    // "action: A, value: V", for debug lines only: values carry secrets and whole boards.
     std::string ToString() const;
+    // "A, N bytes": the action (escaped and cut when it is no plain word) and the value's size.
+    std::string Summary() const;
     bool operator==(const Message&) const = default;
 };
 

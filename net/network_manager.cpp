@@ -4,20 +4,21 @@
 #include <iostream>
 #include <utility>
 
+#include "net/identity_tag.h"
 #include "net/move_json.h"
 
 NetworkManager::NetworkManager(std::string uuid)
     : NetworkManager(std::move(uuid), "127.0.0.1", Client::kDefaultPort) {}
 
 NetworkManager::NetworkManager(std::string uuid, std::string address, uint16_t port, LogFn log,
-                               RetryPolicy retry)
+                               RetryPolicy retry, LogFn detail)
     : log_(log ? std::move(log)
                : LogFn([](const std::string& line) { std::cout << line << '\n'
                                                                << std::flush; })) {
     // A session that cannot reach the server stays in place: every send is then dropped
     // quietly while the client keeps trying.
     try {
-        client = std::make_unique<Client>(std::move(address), port, log_, retry);
+        client = std::make_unique<Client>(std::move(address), port, log_, retry, std::move(detail));
         // The greeting is in place before the first connection can open.
         Connect(uuid);
         client->Connect();
@@ -28,8 +29,10 @@ NetworkManager::NetworkManager(std::string uuid, std::string address, uint16_t p
 }
 
 // The server knows the player by this first frame, on a new connection as on the first.
+// Whoever has the identity can play as the player: the log names it by the server's tag.
 void NetworkManager::Connect(const std::string& uuid) {
     msg_connect.value = uuid;
+    log_("sent > connect, player " + IdentityTag(uuid));
     if (client)
         client->Greet(msg_connect);
 }

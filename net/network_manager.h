@@ -26,9 +26,10 @@ class NetworkManager {
     // Connects to 127.0.0.1:8080 and announces `uuid`.
     explicit NetworkManager(std::string uuid);
     // The same, to the server at `address` (dotted IPv4) and `port`; `log` receives the
-    // session's and the connection's main-thread lines (stdout when empty).
+    // session's and the connection's main-thread lines (stdout when empty), `detail` the full
+    // text of every message sent (none when empty). Neither ever sees the identity itself.
     NetworkManager(std::string uuid, std::string address, uint16_t port, LogFn log = {},
-                   RetryPolicy retry = {});
+                   RetryPolicy retry = {}, LogFn detail = {});
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/identity_tag.h"
 #include "net/sync_info.h"
 #include "server/alias_rules.h"
-#include "server/identity_tag.h"
 
 namespace {
 

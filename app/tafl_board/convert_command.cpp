@@ -1,8 +1,10 @@
 #include <iostream>
+#include <stdexcept>
 #include <utility>
 
 #include "app/tafl_board/board_io.h"
 #include "app/tafl_board/commands.h"
+#include "boards/board_format_error.h"
 #include "boards/serialize.h"
 
 namespace {
@@ -29,7 +31,11 @@ std::string Losses(const Tafl::Board& board) {
 int RunConvert(const ConvertOptions& o) {
     const Tafl::BoardPtr board = ReadBoard(o.in, ParseForm(o.from), o.assets);
     const bool binary = ResolveForm(o.out, ParseForm(o.to), false) == BoardForm::Binary;
-    Serialize::SaveBoard(o.out, *board, binary);
+    try {
+        Serialize::SaveBoard(o.out, *board, binary);
+    } catch (const BoardFormatError& e) {
+        throw std::runtime_error("cannot write " + o.out + ": " + e.what());
+    }
     if (const std::string lost = binary ? Losses(*board) : ""; !lost.empty()) {
         std::cerr << "warning: " << o.out << " holds no name and no rule flags (the binary form "
                   << "has no room for them); not kept: " << lost << '\n';

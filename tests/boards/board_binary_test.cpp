@@ -109,6 +109,62 @@ TEST(BoardsBinary, CodesAndTheirErrors) {
     }
 }
 
+TEST(BoardsBinary, RefusesBoardsItsBytesCannotHold) {
+    const auto wide = [](int w) { return DiagramBoard({std::string(size_t(w), '.')}); };
+    const auto tall = [](int h) { return DiagramBoard(std::vector<std::string>(size_t(h), "t")); };
+    const auto teams = [](int first, int second) {
+        BoardPtr board = DiagramBoard({"tT."});
+        board->tiles[0]->piece->team = first;
+        board->tiles[1]->piece->team = second;
+        return board;
+    };
+    struct Case {
+        const char* name;
+        BoardPtr board;
+        std::string error;  // empty: written and read back alike
+    };
+    const Case cases[] = {
+        {"255 wide", wide(255), ""},
+        {"256 wide", wide(256), "width 256 does not fit the binary form (1 to 255)"},
+        {"257 wide", wide(257), "width 257 does not fit the binary form (1 to 255)"},
+        {"255 tall", tall(255), ""},
+        {"256 tall", tall(256), "height 256 does not fit the binary form (1 to 255)"},
+        {"257 tall", tall(257), "height 257 does not fit the binary form (1 to 255)"},
+        {"teams 0 and 1", teams(0, 1), ""},
+        {"team 2", teams(2, 1), "square (0, 0): team 2 does not fit the binary form (0 or 1)"},
+        {"team 3", teams(0, 3), "square (1, 0): team 3 does not fit the binary form (0 or 1)"},
+        {"teams 2 and -1", teams(2, -1),
+         "square (0, 0): team 2 does not fit the binary form (0 or 1); "
+         "square (1, 0): team -1 does not fit the binary form (0 or 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const std::vector<uint8_t> bytes = Serialize::BoardToBytes(*c.board);
+            EXPECT_EQ(c.error, "") << "written";
+            const BoardPtr back = Serialize::BytesToBoard(bytes);
+            EXPECT_EQ(back->width, c.board->width);
+            EXPECT_EQ(back->height, c.board->height);
+            for (size_t i = 0; i < back->tiles.size(); ++i) {
+                const PiecePtr& piece = c.board->tiles[i]->piece;
+                EXPECT_EQ(back->tiles[i]->piece ? back->tiles[i]->piece->team : -9,
+                          piece ? piece->team : -9)
+                    << "square " << i;
+            }
+        } catch (const BoardFormatError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+    // Two sides out of range at once are both named.
+    auto both = DiagramBoard(std::vector<std::string>(256, std::string(256, '.')));
+    try {
+        Serialize::BoardToBytes(*both);
+        ADD_FAILURE() << "a 256 x 256 board was written";
+    } catch (const BoardFormatError& e) {
+        EXPECT_EQ(e.Problems().size(), 2u) << e.what();
+    }
+}
+
 TEST(BoardsBinary, RefusesDamagedFiles) {
     EXPECT_NE(ErrorOf({1, 1, 1, 0}).find("file ends before the last square"), std::string::npos);
     EXPECT_NE(ErrorOf({1, 1, 1, 0, 0, 9}).find("longer than its header"), std::string::npos);

@@ -65,6 +65,24 @@ TEST(NetFraming, ConfirmTextsAndFrameAreExact) {
     EXPECT_EQ(std::string(frame.begin() + 98, frame.end()), ToJson(confirm));
 }
 
+TEST(NetFraming, ALogSummaryIsTheActionAndTheValuesSizeOnOneLine) {
+    const struct {
+        Message message;
+        std::string summary;
+    } cases[] = {
+        {{"connect", "0f6c2d3e-8a41-4b7e-9c55-3e2a1d9b7f60"}, "connect, 36 bytes"},
+        {{"register", "Þórunn"}, "register, 8 bytes"},
+        {{"waitmove", ""}, "waitmove, 0 bytes"},
+        {{"", "x"}, R"("", 1 byte)"},
+        {{"make\nmove", "{}"}, R"("make\nmove", 2 bytes)"},
+        {{"say \"hi\"", ""}, R"("say \"hi\"", 0 bytes)"},
+        {{std::string(40, 'a'), ""}, "\"" + std::string(32, 'a') + "\", 0 bytes"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.message.Summary(), c.summary) << c.message.ToString();
+    }
+}
+
 TEST(NetFraming, ContentLengthCountsBytesAndEscapesAreJson) {
     const Message m{"register", "Ærøskøbing \"quoted\"\n"};
     const std::string text = ToJson(m);

@@ -1,12 +1,14 @@
 // The online session's sends, as the server receives them on a loopback socket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "net/identity_tag.h"
 #include "net/network_manager.h"
 #include "tests/net/raw_peer.h"
 #include "tests/online/message_printer.h"
@@ -118,6 +120,35 @@ TEST(OnlineSession, AnAddressThatIsNoIpv4AddressLeavesTheSessionInPlace) {
     for (const std::string& line : log.lines)
         reported |= line.rfind("Connect failed", 0) == 0;
     EXPECT_TRUE(reported);
+}
+
+TEST(OnlineSession, LogsSendsByActionAndSizeTheirTextsAsDetailAndNeverTheIdentity) {
+    const std::string identity = "5b0e8f1c-3a7d-4c2e-9f61-0d2b7a4e8c13";
+    RawListener server;
+    Lines log;
+    Lines detail;
+    NetworkManager session(identity, "127.0.0.1", server.Port(), log.Fn(), {}, detail.Fn());
+    session.MakeMove(Tafl::Move(4, 1, 4, 3));
+    std::optional<RawPeer> peer = server.Accept();
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(peer->Read(), (Message{"connect", identity}));
+    EXPECT_TRUE(peer->Read());
+    session.Close();
+
+    const auto has = [](Lines& lines, const std::string& fragment) {
+        std::lock_guard g(lines.lock);
+        return std::any_of(lines.lines.begin(), lines.lines.end(), [&](const std::string& l) {
+            return l.find(fragment) != std::string::npos;
+        });
+    };
+    const std::string move = R"({"from":{"x":4,"y":1},"to":{"x":4,"y":3}})";
+    EXPECT_TRUE(has(log, "sent > connect, player " + IdentityTag(identity)));
+    EXPECT_TRUE(has(log, "sent > makemove, " + std::to_string(move.size()) + " bytes"));
+    EXPECT_FALSE(has(log, move));
+    EXPECT_TRUE(has(detail, "sent > action: makemove, value: " + move));
+    EXPECT_FALSE(has(log, identity));
+    EXPECT_FALSE(has(detail, identity));
+    EXPECT_FALSE(has(log, "value:"));
 }
 
 }  // namespace

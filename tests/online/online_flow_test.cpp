@@ -18,6 +18,7 @@
 #include "engine/ui/label.h"
 #include "match/game_manager.h"
 #include "net/compression.h"
+#include "net/identity_tag.h"
 #include "net/message_encoder.h"
 #include "net/move_json.h"
 #include "net/network_manager.h"
@@ -237,11 +238,36 @@ TEST_F(OnlineFlow, AMessageThatCannotBeHandledEndsThePollAndTheRestWaitsForTheNe
     for (int i = 0; i < 120 && !log.Contains("Cannot handle \"team\""); ++i)
         S().Driver().Step();
     ASSERT_TRUE(log.Contains("Cannot handle \"team\""));
-    EXPECT_FALSE(log.Contains("recv < action: waitmove"));
+    EXPECT_FALSE(log.Contains("recv < waitmove"));
     EXPECT_TRUE(peer_->Quiet()) << "no reply to the failed message";
     S().RunPastPoll();
-    EXPECT_TRUE(log.Contains("recv < action: waitmove"));
+    EXPECT_TRUE(log.Contains("recv < waitmove"));
     EXPECT_EQ(Replies(), (std::vector<Message>{{"confirm", ""}}));
+}
+
+TEST_F(OnlineFlow, TheLogNamesThePlayerByTagAndMessagesByActionAndSizeUnlessDebugging) {
+    const Message sync = SyncMessage("Menu", 0, 0, MapText());
+    const std::string size = std::to_string(sync.value.size());
+    for (const engine::LogLevel level : {engine::LogLevel::Normal, engine::LogLevel::Debug}) {
+        const bool debug = level == engine::LogLevel::Debug;
+        SCOPED_TRACE(debug ? "with debug lines" : "without debug lines");
+        TearDown();
+        engine::LogCapture log(level);
+        Open(kIdentity);  // connects and announces the identity
+        Deliver({sync, {"register", "confirm"}});
+        EXPECT_EQ(Replies(), (std::vector<Message>{{"confirm", ""}}));
+        EXPECT_EQ(connect_value_, kIdentity) << "the server still gets it";
+
+        EXPECT_FALSE(log.Contains(kIdentity)) << "whoever has it can play as the player";
+        EXPECT_TRUE(log.Contains("sent > connect, player " + IdentityTag(kIdentity)));
+        EXPECT_TRUE(log.Contains("recv < sync, " + size + " bytes"));
+        EXPECT_TRUE(log.Contains("recv < register, 7 bytes"));
+        EXPECT_TRUE(log.Contains("sent > confirm, 0 bytes"));
+        EXPECT_EQ(log.Contains("recv < action: sync, value: " + sync.value), debug);
+        EXPECT_EQ(log.Contains("recv < action: register, value: confirm"), debug);
+        EXPECT_EQ(log.Contains("sent > action: confirm, value: "), debug);
+        EXPECT_EQ(log.Contains("Brandubh"), debug) << "the board's text";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

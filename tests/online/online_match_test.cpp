@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "net/compression.h"
+#include "net/identity_tag.h"
 #include "net/message_encoder.h"
 #include "net/move_json.h"
-#include "server/identity_tag.h"
 #include "server/tafl_server.h"
 #include "tests/net/raw_peer.h"
 #include "tests/online/bot_process.h"
@@ -295,6 +295,11 @@ TEST_F(OnlineMatch, TheGameProgramGoesOnlineFromItsCommandLine) {
     ASSERT_EQ(identity.size(), 36u);
     // The port of the first run was remembered; the server knows the player by its identity.
     EXPECT_TRUE(ServerSaid("is player " + IdentityTag(identity))) << ServerLog();
+    // The game's own log names the player as the server does, never by the identity.
+    const std::string output = online.Output();
+    EXPECT_NE(output.find("sent > connect, player " + IdentityTag(identity)), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find(identity), std::string::npos) << output;
     EXPECT_TRUE(ServerSaid("closed")) << "the connection is closed at quit";
 }
 

@@ -102,7 +102,7 @@ struct Options {
 
 int Run(const Options& o) {
     const ScriptFollower follower(o.map, ParseScript(o.script));
-    engine::LogCapture log;
+    engine::LogCapture log(engine::LogLevel::Debug);  // the received messages' full texts
     OnlineScene scene({o.port, o.data, "", true});
     GameManager& gm = scene.Gm();
     const auto deadline = Clock::now() + std::chrono::duration<double>(o.seconds);

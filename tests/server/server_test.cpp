@@ -5,10 +5,10 @@
 
 #include "boards/serialize.h"
 #include "net/compression.h"
+#include "net/identity_tag.h"
 #include "net/message_encoder.h"
 #include "net/move_json.h"
 #include "net/sync_info.h"
-#include "server/identity_tag.h"
 #include "tests/server/server_harness.h"
 
 using namespace std::chrono_literals;

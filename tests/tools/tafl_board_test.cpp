@@ -281,3 +281,68 @@ TEST_F(TaflBoard, ConvertingToBinaryWarnsOfTheNameAndRulesItCannotKeep) {
     EXPECT_EQ(back.err, "") << "nothing left to lose";
     EXPECT_EQ(Read(Path("b.bin")), Read(Path("b2.bin")));
 }
+
+namespace {
+
+// A w x h board of grass with one Swede of `team` on (0, 0), as text.
+std::string BoardText(int w, int h, int team) {
+    std::string tiles;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool swede = x == 0 && y == 0;
+            tiles += std::string(tiles.empty() ? "" : ",") + R"({"type":"Grass","x":)" +
+                     std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"piece":{"type":")" +
+                     (swede ? "Swede" : "") + R"(","team":)" + std::to_string(swede ? team : 0) +
+                     R"(,"can_capture":true}})";
+        }
+    }
+    return R"({"name":"","width":)" + std::to_string(w) + R"(,"height":)" + std::to_string(h) +
+           R"(,"tiles":[)" + tiles + "]}";
+}
+
+}  // namespace
+
+TEST_F(TaflBoard, ConvertRefusesWhatTheBinaryFormCannotHoldAndKeepsTheOldFile) {
+    const struct {
+        const char* name;
+        int width, height, team;
+        std::string error;  // empty: converted
+    } cases[] = {
+        {"255 wide", 255, 1, 0, ""},
+        {"256 wide", 256, 1, 0, "width 256 does not fit the binary form (1 to 255)"},
+        {"257 wide", 257, 1, 1, "width 257 does not fit the binary form (1 to 255)"},
+        {"255 tall", 1, 255, 1, ""},
+        {"256 tall", 1, 256, 0, "height 256 does not fit the binary form (1 to 255)"},
+        {"257 tall", 1, 257, 0, "height 257 does not fit the binary form (1 to 255)"},
+        {"team 2", 3, 3, 2, "square (0, 0): team 2 does not fit the binary form (0 or 1)"},
+        {"team 3", 3, 3, 3, "square (0, 0): team 3 does not fit the binary form (0 or 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("in.json", BoardText(c.width, c.height, c.team));
+        Write("out.bin", "old");
+        const Result r = Run("convert in.json out.bin");
+        if (c.error.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(Read(Path("out.bin")).size(), 2u + 3 * size_t(c.width) * size_t(c.height));
+            const Result back = Run("convert out.bin back.json");
+            EXPECT_EQ(back.status, 0) << back.err;
+            const std::string text = Read(Path("back.json"));
+            EXPECT_NE(text.find("\"width\":" + std::to_string(c.width) +
+                                ",\"height\":" + std::to_string(c.height) + ","),
+                      std::string::npos);
+            EXPECT_NE(text.find(R"("piece":{"type":"Swede","team":)" + std::to_string(c.team)),
+                      std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "error: cannot write out.bin: " + c.error + "\n");
+        EXPECT_EQ(Read(Path("out.bin")), "old");
+        EXPECT_EQ(r.out, "");
+    }
+    // The board itself is sound: check has nothing to say of its size.
+    Write("wide.json", BoardText(256, 1, 0));
+    EXPECT_EQ(Run("check wide.json").status, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 6)
+        << "in, out, back, wide, stdout, stderr: no temporary file left";
+}

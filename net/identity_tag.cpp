@@ -1,4 +1,4 @@
-#include "server/identity_tag.h"
+#include "net/identity_tag.h"
 
 #include <cstdint>
 #include <cstdio>
