@@ -1,11 +1,5 @@
 #include "engine/core/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,16 +8,12 @@
 
 namespace engine {
 
-namespace {}  // namespace
-
 Settings::Settings(std::string path) : path_(std::move(path)) {
     Load();
 }
 
 void Settings::Load() {
-    std::error_code ec;
-    // A temp file is only ever complete once renamed; one still lying here is from a crash.
-    std::filesystem::remove(AtomicTempPath(path_), ec);
+    RemoveDeadWritersTemps(path_);
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
         return;

@@ -8,8 +8,9 @@ namespace engine {
 
 // Stored settings: string and float values by key, kept in one JSON file. Every change is
 // written at once and atomically (temp file, fsync, rename), so a crash leaves either the old
-// or the new file, never half of one. A damaged file is reported in the log and replaced by an
-// empty store; a temp file left by a crash is removed.
+// or the new file, never half of one, also with several writers at once. A damaged file is
+// reported in the log and replaced by an empty store; temp files left by writers that died are
+// removed.
 class Settings {
   public:
     explicit Settings(std::string path);
