@@ -102,16 +102,20 @@ TEST_F(EngineSettings, StartsWhileAnotherStoreSavesNeitherSpoilNorSeeHalfItsFile
     EXPECT_EQ(Settings(path_).GetFloat("n"), 59);
 }
 
-TEST_F(EngineSettings, DamagedFileIsLoggedAndReplaced) {
-    for (const char* damage : {"{\"alias\": \"x\"", "\x01\x02 garbage", "[1, 2]", ""}) {
+TEST_F(EngineSettings, DamagedFileIsKeptAsideLoggedAndTheStoreStartsEmpty) {
+    for (const char* damage : {"{\"alias\": \"x\"", "\x01\x02 garbage", "[1, 2]", "", "{} {}"}) {
         WriteRaw(path_, damage);
         LogCapture log;
         Settings s(path_);
-        EXPECT_FALSE(s.HasKey("alias"));
-        if (std::string(damage).empty()) {
-            continue;  // an empty file is damaged too, but nothing to see
-        }
-        EXPECT_TRUE(log.Contains("damaged")) << damage;
+        EXPECT_FALSE(s.HasKey("alias")) << damage;
+        EXPECT_TRUE(
+            log.Contains("Settings file " + path_ + " is damaged; kept as " + path_ + ".damaged"))
+            << damage;
+        // Each damage replaces the one kept before.
+        std::ifstream kept(path_ + ".damaged", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << kept.rdbuf();
+        EXPECT_EQ(bytes.str(), damage);
         s.SetFloat("x", 1);
         EXPECT_EQ(Settings(path_).GetFloat("x"), 1);
     }
