@@ -24,6 +24,7 @@ std::string NewGuid() {
 }
 
 ReadResult ReadFile(const std::string& path, std::string& text, std::string& error) {
+    engine::RemoveDeadWritersTemps(path);
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         if (!ec)

@@ -9,7 +9,8 @@ namespace Identity {
 std::string NewGuid();
 
 enum class ReadResult { Missing, Read, Unreadable };
-// Reads the whole file unchanged into `text`; on failure `error` says why.
+// Reads the whole file unchanged into `text`; on failure `error` says why. Temporary files
+// that writers killed mid-write left beside it are removed.
 ReadResult ReadFile(const std::string& path, std::string& text, std::string& error);
 // Writes `text` through a temporary file renamed over `path`; false and `error` on failure.
 bool WriteFile(const std::string& path, const std::string& text, std::string& error);

@@ -14,6 +14,7 @@
 #include "app/tafl/screenshot.h"
 #include "app/tafl/window_capture.h"
 #include "app/tafl/window_placement.h"
+#include "engine/base/folder_lock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -72,6 +73,25 @@ int SaveAudio(const AudioRecorder* recorder, const std::string& path, int status
     return status;
 }
 
+// One game at a time on a data folder, so that two never save over each other: the second says
+// who holds it and stops (a folder that cannot be locked is only warned about).
+bool HoldDataFolder(const engine::FolderLock& lock, const std::string& data) {
+    switch (lock.GetState()) {
+        case engine::FolderLock::State::Held:
+            return true;
+        case engine::FolderLock::State::InUse:
+            std::cerr << "error: the data folder " << data << " is in use by "
+                      << (lock.Holder() > 0 ? "process " + std::to_string(lock.Holder())
+                                            : std::string("another process"))
+                      << "; close that game or give another --data-dir\n";
+            return false;
+        case engine::FolderLock::State::Failed:
+            std::cerr << "warning: " << lock.Error() << "; settings may not be kept\n";
+            return true;
+    }
+    return true;
+}
+
 // Debug lines (every search, every turn) only when asked for.
 bool DebugWanted(const Options& o) {
     const char* env = std::getenv("TAFL_DEBUG");
@@ -86,6 +106,9 @@ int Run(const Options& o) {
         std::cout << "assets: " << assets << "\ndata: " << data << '\n';
         return 0;
     }
+    const engine::FolderLock lock(data);
+    if (!HoldDataFolder(lock, data))
+        return 1;
     if (!o.screenshot.empty()) {
         ScreenshotOptions shot;
         shot.file = o.screenshot;

@@ -1,11 +1,5 @@
 #include "engine/core/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,16 +8,12 @@
 
 namespace engine {
 
-namespace {}  // namespace
-
 Settings::Settings(std::string path) : path_(std::move(path)) {
     Load();
 }
 
 void Settings::Load() {
-    std::error_code ec;
-    // A temp file is only ever complete once renamed; one still lying here is from a crash.
-    std::filesystem::remove(AtomicTempPath(path_), ec);
+    RemoveDeadWritersTemps(path_);
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
         return;
@@ -32,12 +22,23 @@ void Settings::Load() {
     text << in.rdbuf();
     nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
-        Log::Write("Settings file " + path_ + " is damaged; starting with empty settings");
-        values_ = nlohmann::json::object();
-        Save();
+        KeepDamaged(text.str());
         return;
     }
     values_ = std::move(parsed);
+}
+
+// A copy rather than a rename: the file itself is only replaced by the next save, whole.
+void Settings::KeepDamaged(const std::string& text) const {
+    const std::string aside = path_ + ".damaged";
+    std::string error;
+    if (WriteFileAtomically(aside, text, &error)) {
+        Log::Write("Settings file " + path_ + " is damaged; kept as " + aside +
+                   ", starting from the defaults");
+    } else {
+        Log::Write("Settings file " + path_ + " is damaged and cannot be kept aside (" + error +
+                   "); starting from the defaults");
+    }
 }
 
 void Settings::DeleteKey(const std::string& key) {

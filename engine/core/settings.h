@@ -8,8 +8,9 @@ namespace engine {
 
 // Stored settings: string and float values by key, kept in one JSON file. Every change is
 // written at once and atomically (temp file, fsync, rename), so a crash leaves either the old
-// or the new file, never half of one. A damaged file is reported in the log and replaced by an
-// empty store; a temp file left by a crash is removed.
+// or the new file, never half of one, also with several writers at once. A damaged file is
+// copied to PATH.damaged, reported in the log, and the store starts empty; temp files left by
+// writers that died are removed.
 class Settings {
   public:
     explicit Settings(std::string path);
@@ -30,6 +31,7 @@ class Settings {
 
   private:
     void Load();
+    void KeepDamaged(const std::string& text) const;
 
     std::string path_;
     nlohmann::json values_ = nlohmann::json::object();

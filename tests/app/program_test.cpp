@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/folder_lock.h"
 #include "engine/core/settings.h"
 #include "engine/gfx/texture.h"
 
@@ -84,6 +86,30 @@ TEST_F(Program, PlayStartsAMatchOnABuiltInMapOrSaysThereIsNone) {
     EXPECT_EQ(Run(TAFL_GAME " --headless --play Nowhere" + data), 1) << out;
     EXPECT_NE(out.find("error: --play: no built-in map named \"Nowhere\""), std::string::npos)
         << out;
+}
+
+TEST_F(Program, ASecondGameOnTheSameDataFolderSaysItIsInUseAndStops) {
+    const fs::path data = dir_ / "data";
+    const std::string runs[] = {
+        " --headless --frames 3",
+        " --screenshot " + (dir_ / "shot.png").string() + " --menu --size 64x64",
+    };
+    for (const std::string& run : runs) {
+        const std::string command = TAFL_GAME + run + " --data-dir " + data.string();
+        {
+            const engine::FolderLock game(data.string());  // as a running game holds it
+            ASSERT_EQ(game.GetState(), engine::FolderLock::State::Held) << game.Error();
+            EXPECT_EQ(RunApart(command), 1) << run << '\n' << err;
+            EXPECT_NE(err.find("error: the data folder " + data.string() +
+                               " is in use by process " + std::to_string(::getpid())),
+                      std::string::npos)
+                << err;
+            EXPECT_FALSE(fs::exists(data / "settings.json")) << run << ": nothing saved";
+        }
+        EXPECT_EQ(RunApart(command), 0) << run << '\n' << err;
+        EXPECT_TRUE(fs::exists(data / "settings.json")) << run;
+        fs::remove(data / "settings.json");
+    }
 }
 
 TEST_F(Program, TheWindowShowsTheMenu) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/base/atomic_file.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -16,6 +18,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
 #include "engine/platform/headless/headless_driver.h"
+#include "tests/support/dead_pid.h"
 
 namespace engine {
 namespace {
@@ -58,30 +61,61 @@ TEST_F(EngineSettings, ValuesSurviveARestart) {
     EXPECT_EQ(s.GetString("music_volume", "x"), "x");
 }
 
-TEST_F(EngineSettings, CrashMidWriteLeavesTheOldFileAndTheTempIsCleaned) {
+TEST_F(EngineSettings, CrashMidWriteLeavesTheOldFileAndOnlyTheDeadWritersTempIsCleaned) {
     {
         Settings s(path_);
         s.SetString("alias", "old");
     }
-    // A crash between writing the temp file and the rename leaves this behind.
-    WriteRaw(path_ + ".tmp", "{\"alias\": \"new\", \"trunc");
+    // A crash between writing the temp file and the rename leaves it behind; a live writer's
+    // temp is still being written.
+    const std::string dead = AtomicTempPath(path_, tafl_test::DeadPid(), 0);
+    const std::string live = AtomicTempPath(path_, ::getppid(), 0);
+    WriteRaw(dead, "{\"alias\": \"new\", \"trunc");
+    WriteRaw(live, "{\"alias\": \"ne");
     Settings s(path_);
     EXPECT_EQ(s.GetString("alias"), "old");
-    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
     s.SetString("alias", "newer");
     EXPECT_EQ(Settings(path_).GetString("alias"), "newer");
 }
 
-TEST_F(EngineSettings, DamagedFileIsLoggedAndReplaced) {
-    for (const char* damage : {"{\"alias\": \"x\"", "\x01\x02 garbage", "[1, 2]", ""}) {
+TEST_F(EngineSettings, StartsWhileAnotherStoreSavesNeitherSpoilNorSeeHalfItsFiles) {
+    Settings(path_).SetString("kept", "yes");
+    LogCapture log;
+    std::atomic<bool> saving{true};
+    std::thread writer([&] {
+        Settings other(path_);
+        for (int i = 0; i < 60; ++i)
+            other.SetFloat("n", static_cast<float>(i));
+        saving = false;
+    });
+    int starts = 0;
+    int lost = 0;
+    while (saving) {
+        ++starts;
+        lost += Settings(path_).GetString("kept") != "yes";
+    }
+    writer.join();
+    EXPECT_EQ(lost, 0) << "of " << starts << " starts";
+    EXPECT_FALSE(log.Contains("not saved")) << "a start took the other store's temp file";
+    EXPECT_EQ(Settings(path_).GetFloat("n"), 59);
+}
+
+TEST_F(EngineSettings, DamagedFileIsKeptAsideLoggedAndTheStoreStartsEmpty) {
+    for (const char* damage : {"{\"alias\": \"x\"", "\x01\x02 garbage", "[1, 2]", "", "{} {}"}) {
         WriteRaw(path_, damage);
         LogCapture log;
         Settings s(path_);
-        EXPECT_FALSE(s.HasKey("alias"));
-        if (std::string(damage).empty()) {
-            continue;  // an empty file is damaged too, but nothing to see
-        }
-        EXPECT_TRUE(log.Contains("damaged")) << damage;
+        EXPECT_FALSE(s.HasKey("alias")) << damage;
+        EXPECT_TRUE(
+            log.Contains("Settings file " + path_ + " is damaged; kept as " + path_ + ".damaged"))
+            << damage;
+        // Each damage replaces the one kept before.
+        std::ifstream kept(path_ + ".damaged", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << kept.rdbuf();
+        EXPECT_EQ(bytes.str(), damage);
         s.SetFloat("x", 1);
         EXPECT_EQ(Settings(path_).GetFloat("x"), 1);
     }
