@@ -70,7 +70,7 @@ void CheckMessage(std::string_view content) {
 void CheckHeader(std::string_view header) {
     if (header.empty() || header.size() > FrameLimits::kMaxHeaderLength)
         return;
-    int64_t length = -1;
+    int64_t length = -1;  // stays so when the full reader refuses the header
     try {
         length = HeaderFromJson(header).content_length;
     } catch (const DecodeError&) {

@@ -1,7 +1,10 @@
 // The frame decoder fed one byte stream cut in different ways: whatever the cut points, every
 // chunk must give the messages completed inside it, and a bad frame must be reported in the
 // chunk holding the byte that made it bad.
+#include <algorithm>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
