@@ -15,6 +15,7 @@ declare -A forbidden=(
   [match]="scene app server"
   [presentation]="scene app server"
   [ui]="scene app server"
+  [fuzz]="engine match ai presentation ui scene app server"
 )
 
 status=0
