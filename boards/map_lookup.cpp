@@ -64,3 +64,15 @@ BoardSource FindBoardSource(const std::string& arg, const std::string& maps_dir)
     throw std::runtime_error("no board file or built-in map named \"" + arg +
                              "\" (built-in maps: " + NameList(maps) + ")");
 }
+
+std::string AssetsBesideProgram(const std::string& fallback) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            exe.parent_path().parent_path() / "share" / "tafl" / "assets";
+        if (std::filesystem::exists(installed / "maps" / "list.txt", ec))
+            return installed.string();
+    }
+    return fallback;
+}

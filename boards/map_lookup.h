@@ -19,6 +19,10 @@ struct BoardSource {
     bool built_in = false;
 };
 
+// The assets installed with the running program (share/tafl/assets beside its bin/) when they
+// hold a map list, else `fallback` (the source tree's, for a build that is not installed).
+std::string AssetsBesideProgram(const std::string& fallback);
+
 // A regular file at `arg` wins over a map of that name. Throws std::runtime_error saying what
 // `arg` is not, with the built-in names, when neither fits.
 BoardSource FindBoardSource(const std::string& arg, const std::string& maps_dir);

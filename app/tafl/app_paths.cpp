@@ -3,17 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "boards/map_lookup.h"
+
 namespace fs = std::filesystem;
 
 std::string DefaultAssetsDir() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "tafl" / "assets";
-        if (fs::exists(installed / "maps" / "list.txt", ec))
-            return installed.string();
-    }
-    return TAFL_SOURCE_ASSETS;
+    return AssetsBesideProgram(TAFL_SOURCE_ASSETS);
 }
 
 std::string DefaultDataDir() {

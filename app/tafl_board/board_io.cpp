@@ -52,14 +52,7 @@ std::string AssetsDir(const std::string& option) {
         return option;
     if (const char* env = std::getenv("TAFL_ASSETS"); env != nullptr && *env != '\0')
         return env;
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "tafl" / "assets";
-        if (fs::exists(installed / "maps" / "list.txt", ec))
-            return installed.string();
-    }
-    return TAFL_SOURCE_ASSETS;
+    return AssetsBesideProgram(TAFL_SOURCE_ASSETS);
 }
 
 Tafl::BoardPtr ReadBoard(const std::string& file_or_name, BoardForm form,

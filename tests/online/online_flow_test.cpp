@@ -42,26 +42,6 @@ using Tafl::Move;
 
 constexpr const char* kIdentity = "0f6c2d3e-8a41-4b7e-9c55-3e2a1d9b7f60";
 
-std::string MapText(const std::string& file = "brandubh.json") {
-    std::ifstream in(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Brandubh after `moves`, as the server would send it in a sync.
-std::string BoardAfter(const std::vector<Move>& moves) {
-    BoardRules rules;
-    rules.board = Serialize::JsonToBoard(MapText());
-    ApplyRuleFixtures(rules);
-    RulesMatch match(rules.board);
-    std::vector<std::string> events;
-    for (const Move& move : moves) {
-        EXPECT_EQ(match.Play(move, events), "") << move.ToString();
-    }
-    return Serialize::BoardToJson(*match.Board().board);
-}
-
 Message SyncMessage(const std::string& state, int team, int current, const std::string& board) {
     return {"sync", ToJson(SyncInfo{state, team, current, board})};
 }

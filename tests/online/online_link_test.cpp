@@ -41,25 +41,6 @@ constexpr const char* kIdentity = "3c1f7a52-9d04-4e8b-a6f3-58b2e0c4d719";
 constexpr const char* kAliasStatus = "Alias/Card/Status";
 constexpr const char* kNote = "Game/Opponent/Note";
 
-std::string MapText() {
-    std::ifstream in(std::string(TAFL_SOURCE_DIR) + "/assets/maps/brandubh.json");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Brandubh after `moves`, as the server has it.
-std::string BoardAfter(const std::vector<Move>& moves) {
-    BoardRules rules;
-    rules.board = Serialize::JsonToBoard(MapText());
-    ApplyRuleFixtures(rules);
-    RulesMatch match(rules.board);
-    std::vector<std::string> events;
-    for (const Move& move : moves)
-        EXPECT_EQ(match.Play(move, events), "") << move.ToString();
-    return Serialize::BoardToJson(*match.Board().board);
-}
-
 std::string PictureAfter(const std::vector<Move>& moves) {
     BoardRules rules;
     rules.board = Serialize::JsonToBoard(BoardAfter(moves));

@@ -1,8 +1,10 @@
 #include "tests/online/online_scene.h"
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
+#include "boards/serialize.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/settings.h"
@@ -10,9 +12,31 @@
 #include "engine/ui/control.h"
 #include "match/game_manager.h"
 #include "presentation/camera_controller.h"
+#include "rules/board_fixtures.h"
 #include "rules/components/board_manager.h"
+#include "rules/rules_match.h"
 #include "scene/game_scene.h"
 #include "ui/ui_manager.h"
+
+std::string MapText(const std::string& file) {
+    std::ifstream in(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string BoardAfter(const std::vector<Tafl::Move>& moves) {
+    BoardRules rules;
+    rules.board = Serialize::JsonToBoard(MapText());
+    ApplyRuleFixtures(rules);
+    RulesMatch match(rules.board);
+    std::vector<std::string> events;
+    for (const Tafl::Move& move : moves) {
+        if (const std::string refusal = match.Play(move, events); !refusal.empty())
+            throw std::logic_error(move.ToString() + " is refused: " + refusal);
+    }
+    return Serialize::BoardToJson(*match.Board().board);
+}
 
 std::string PiecePicture(const BoardRules& board) {
     std::string out;

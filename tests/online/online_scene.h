@@ -4,14 +4,22 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/platform/headless/headless_driver.h"
+#include "rules/move.h"
 
 class GameManager;
 class BoardManager;
 class BoardRules;
 class UIManager;
+
+// A built-in map's text as the assets hold it.
+std::string MapText(const std::string& file = "brandubh.json");
+// Brandubh after `moves`, as the server has it and sends it in a sync (its rules' fixtures
+// laid). Throws std::logic_error naming a move the rules refuse.
+std::string BoardAfter(const std::vector<Tafl::Move>& moves);
 
 // The pieces of a board as text, row by row from the bottom ('.', 't', 'T', 'K', '/' between
 // rows): enough to compare two positions.
