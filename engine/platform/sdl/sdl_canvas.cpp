@@ -468,7 +468,9 @@ inline Uint32 Div255(Uint32 x) {
 // written without branches so that the compiler can vectorise them.
 
 // Rows are built twice on x86-64, the copy for AVX2 picked at load time where the CPU has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under ThreadSanitizer: the loader calls the picker before TSan's runtime is up, and the
+// instrumented picker crashes the program at start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define TAFL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TAFL_ROW_CLONES
