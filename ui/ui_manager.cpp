@@ -114,7 +114,7 @@ bool UIManager::Escape() {
     } else if (shown(settingsUI)) {
         ToggleSettings(false);
     } else if (shown(aliasUI)) {
-        Show(aliasUI, false);
+        CancelAlias();
     } else if (shown(loading)) {
         // Whatever its Cancel does (leaving the queue...), Escape does too.
         engine::Transform* cancel = loading->GetTransform().Find("Card/Cancel");

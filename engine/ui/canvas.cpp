@@ -176,6 +176,14 @@ void Canvas::HandleInput(InputState& input, Vec2i screen) {
             }
         }
     }
+    // An open list sees the keys first: Escape closes it, not the panel below it.
+    if (Control* popup = popup_.Get()) {
+        for (int32_t key : input.KeysDown()) {
+            if (popup_ && popup->OnKey(key)) {
+                input.ConsumeKey(key);
+            }
+        }
+    }
     if (Control* focused = focused_.Get()) {
         if (!input.Text().empty() && focused->OnText(input.Text())) {
             input.ConsumeText();

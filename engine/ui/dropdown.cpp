@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/keys.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_painter.h"
 
@@ -128,6 +129,14 @@ void Dropdown::Draw(UiPainter& painter) const {
         rows_[static_cast<size_t>(i)].Draw(painter, row_text, options_[static_cast<size_t>(i)],
                                            font_size, text_color, TextAlign::Left, false);
     }
+}
+
+bool Dropdown::OnKey(int32_t key) {
+    if (!open_ || key != keys::kEscape) {
+        return false;
+    }
+    Close();
+    return true;
 }
 
 }  // namespace engine

@@ -39,6 +39,8 @@ class Dropdown : public Selectable {
     void Draw(UiPainter& painter) const override;
     void OnPointerDown(Vec2 p) override;
     void OnPointerUp(Vec2 p, bool inside) override;
+    // Escape closes an open list (and goes no further).
+    bool OnKey(int32_t key) override;
 
   protected:
     void OnClick() override { Open(); }

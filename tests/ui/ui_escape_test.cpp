@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/keys.h"
+#include "engine/ui/dropdown.h"
 #include "match/game_manager.h"
 #include "tests/ui/ui_test_scene.h"
 #include "ui/ui_manager.h"
@@ -87,6 +88,20 @@ TEST_F(UiEscape, ClosesTheOpenDialogOfTheMenu) {
     Escape();
     EXPECT_EQ(Open(), std::vector<std::string>{});
     EXPECT_TRUE(scene.Shown("Menu"));
+}
+
+TEST_F(UiEscape, AnOpenMapListClosesFirstThenTheSetUp) {
+    scene.Tap("Menu/Content/Column/Play AI");
+    auto& list = scene.Get<engine::Dropdown>("Set-up/Map Page/Map");
+    const std::string chosen = list.CaptionText();
+    scene.Tap("Set-up/Map Page/Map");
+    ASSERT_TRUE(list.IsOpen());
+    Escape();
+    EXPECT_FALSE(list.IsOpen());
+    EXPECT_TRUE(scene.Shown("Set-up")) << "only the list closes";
+    EXPECT_EQ(list.CaptionText(), chosen);
+    Escape();
+    EXPECT_FALSE(scene.Shown("Set-up"));
 }
 
 TEST_F(UiEscape, InAMatchClosesTheDialogOrAsksWhetherToLeave) {
