@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         ->transform(CLI::CheckedTransformer(
             std::map<std::string, int>{{"attacker", 0}, {"defender", 1}, {"0", 0}, {"1", 1}},
             CLI::ignore_case));
-    cmd->add_option("--from", moves.from, "only the moves of the piece on X,Y");
+    cmd->add_option("--from", moves.from, "only the moves of the piece on a square (d4 or X,Y)");
     cmd->add_option("--form", moves.form, "json, binary or auto");
     AddAssetsOption(cmd, moves.assets);
     cmd->callback([&] { status = RunMoves(moves); });
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         "play",
         "Play moves with the full rules of a match, attackers first, and print what happens");
     cmd->add_option("FILE", play.file, kBoardHelp)->required();
-    cmd->add_option("MOVE", play.moves, "moves such as 4,1-4,3");
+    cmd->add_option("MOVE", play.moves, "moves such as d1-d4 or 3,0-3,3");
     cmd->add_flag("--json", play.json, "print only the resulting board text");
     cmd->add_option("--form", play.form, "json, binary or auto");
     AddAssetsOption(cmd, play.assets);

@@ -1,10 +1,12 @@
 #include <iostream>
+#include <stdexcept>
 
 #include "app/tafl_board/board_io.h"
 #include "app/tafl_board/board_text.h"
 #include "app/tafl_board/commands.h"
 #include "boards/serialize.h"
 #include "rules/move_text.h"
+#include "rules/notation.h"
 #include "rules/rules_match.h"
 
 namespace {
@@ -14,13 +16,23 @@ void PrintEvents(const std::vector<std::string>& events) {
         std::cout << "   " << e << '\n';
 }
 
+std::vector<Tafl::Move> ParseMoves(const std::vector<std::string>& texts, const BoardRules& board) {
+    std::vector<Tafl::Move> moves;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        try {
+            moves.push_back(Notation::ParseMove(texts[i], board.Width(), board.Height()));
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument("move " + std::to_string(i + 1) + ": " + e.what());
+        }
+    }
+    return moves;
+}
+
 }  // namespace
 
 int RunPlay(const PlayOptions& o) {
-    std::vector<Tafl::Move> moves;
-    for (const std::string& text : o.moves)
-        moves.push_back(ParseMove(text));
     RulesMatch match(ReadBoard(o.file, ParseForm(o.form), o.assets));
+    const std::vector<Tafl::Move> moves = ParseMoves(o.moves, match.Board());
     if (!o.json)
         PrintEvents(match.OpeningEvents());
     for (size_t i = 0; i < moves.size(); ++i) {

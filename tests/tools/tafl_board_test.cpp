@@ -133,6 +133,46 @@ TEST_F(TaflBoard, PlayAppliesTheFullRules) {
     EXPECT_EQ(json.out.rfind("{\"name\":\"Brandubh\"", 0), 0u);
 }
 
+TEST_F(TaflBoard, PlayAndMovesTakeSquaresAsPlayersWriteThem) {
+    // The King's walk to the top-left exit again, in letters, with a capture mark and in mixed
+    // case and forms; the tool's own lines stay numeric.
+    const Result letters =
+        Run("play brandubh d7-e7 d5-c5 d6-f6 d4-d5 f6-f7 c5-c7 e7-e6 c7-c6 "
+            "F7-E7 3,4-3,6 e6-f6xf5 d7-a7");
+    const Result numbers =
+        Run("play brandubh 3,6-4,6 3,4-2,4 3,5-5,5 3,3-3,4 5,5-5,6 2,4-2,6 "
+            "4,6-4,5 2,6-2,5 5,6-4,6 3,4-3,6 4,5-5,5 3,6-0,6");
+    ASSERT_EQ(letters.status, 0) << letters.err;
+    EXPECT_EQ(letters.out, numbers.out);
+    EXPECT_NE(letters.out.find("result: Defender wins, the King escaped"), std::string::npos);
+
+    const struct {
+        const char* moves;
+        const char* error;
+    } bad[] = {
+        {"d7-e7 d5-d9", "error: move 2: \"d9\" is off the board: squares run from a1 to g7"},
+        {"d7e7", "error: move 1: \"d7e7\" is not a move"},
+        {"d6-b5", "error: move 1 (d6-b5, Attacker): Invalid move"},
+    };
+    for (const auto& b : bad) {
+        const Result r = Run(std::string("play brandubh ") + b.moves);
+        EXPECT_EQ(r.status, 1) << b.moves;
+        EXPECT_EQ(r.out, "") << b.moves;
+        EXPECT_NE(r.err.find(b.error), std::string::npos) << r.err;
+    }
+
+    EXPECT_EQ(Run("moves brandubh --team 1 --from d4").out,
+              Run("moves brandubh --team 1 --from 3,3").out);
+    const Result king = Run("moves brandubh --team defender --from D5");
+    EXPECT_EQ(king.out, "3,4-2,4\n3,4-1,4\n3,4-0,4\n3,4-4,4\n3,4-5,4\n3,4-6,4\n");
+    for (const char* from : {"h1", "a8", "a0", "4d"}) {
+        const Result r = Run(std::string("moves brandubh --from ") + from);
+        EXPECT_EQ(r.status, 1) << from;
+        EXPECT_NE(r.err.find(std::string("error: --from: \"") + from + "\""), std::string::npos)
+            << r.err;
+    }
+}
+
 TEST_F(TaflBoard, PerftMatchesThePublishedOpeningCounts) {
     const Result one = Run("perft " + Map("copenhagen.json") + " 1");
     EXPECT_EQ(one.out, "perft 1: 116\n");
