@@ -58,14 +58,8 @@ class MatchEnd : public testing::TestWithParam<EndCase> {
     TempDir dir;
     UiTestScene scene{dir.Path(), true, {1080, 1920}, true};
 
-    void Settle() {
-        for (int i = 0; i < 600 && CameraController::instance->has_target; ++i)
-            scene.Driver().Step();
-    }
-    void TapSquare(int x, int y) {
-        Settle();
-        scene.TapAt(engine::Camera::Main()->WorldToScreen({x + 0.5f, y + 0.5f, 0}));
-    }
+    void Settle() { scene.SettleCamera(); }
+    void TapSquare(int x, int y) { scene.TapSquare(x, y); }
     void Start(const EndCase& c) {
         scene.Gm().mode = GameManager::GameMode::Local;
         scene.Gm().ToGame(DiagramBoard(c.diagram, c.rules), 1.0f, 0);

@@ -33,14 +33,8 @@ class PlayerJourney : public testing::Test {
         scene.TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
         ASSERT_EQ(dropdown.Value(), index);
     }
-    void Settle() {
-        for (int i = 0; i < 600 && CameraController::instance->has_target; ++i)
-            scene.Driver().Step();
-    }
-    void TapSquare(int x, int y) {
-        Settle();
-        scene.TapAt(engine::Camera::Main()->WorldToScreen({x + 0.5f, y + 0.5f, 0}));
-    }
+    void Settle() { scene.SettleCamera(); }
+    void TapSquare(int x, int y) { scene.TapSquare(x, y); }
     int ShownMarkers() {
         int n = 0;
         for (const auto& marker : VisualsManager::instance->step_pool)

@@ -7,11 +7,13 @@
 #include <stdexcept>
 
 #include "boards/components/maps.h"
+#include "engine/core/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/settings.h"
 #include "engine/ui/canvas.h"
 #include "match/game_manager.h"
+#include "presentation/camera_controller.h"
 #include "rules/components/board_manager.h"
 #include "scene/game_scene.h"
 #include "scene/ui_scene.h"
@@ -105,4 +107,15 @@ void UiTestScene::Tap(const std::string& path, engine::Vec2 fraction) {
 void UiTestScene::TapAt(engine::Vec2 screen_px) {
     driver_->Tap(screen_px);
     driver_->Step();
+}
+
+void UiTestScene::SettleCamera() {
+    for (int i = 0; i < 600 && CameraController::instance && CameraController::instance->has_target;
+         ++i)
+        driver_->Step();
+}
+
+void UiTestScene::TapSquare(int x, int y) {
+    SettleCamera();
+    TapAt(engine::Camera::Main()->WorldToScreen({x + 0.5f, y + 0.5f, 0}));
 }
