@@ -61,7 +61,7 @@ std::string ToUtf8(const std::vector<char32_t>& points) {
 }
 
 AliasCheck Refused(const char* reason) {
-    return {"", reason};
+    return {"", reason, ""};
 }
 
 }  // namespace
@@ -84,10 +84,11 @@ AliasCheck CheckAlias(std::string_view typed) {
         return Refused(kNotPrintable);
     }
     std::string alias = ToUtf8(tidy);
-    if (AliasKey(alias).empty()) {
+    std::string key = AliasKey(alias);
+    if (key.empty()) {
         return Refused(kCannotBeShown);
     }
-    return {std::move(alias), ""};
+    return {std::move(alias), "", std::move(key)};
 }
 
 std::string AliasKey(std::string_view alias) {

@@ -7,6 +7,7 @@
 struct AliasCheck {
     std::string alias;    // what was typed, white space trimmed and inner runs made one space
     std::string refusal;  // "" when it can be registered
+    std::string key;      // AliasKey(alias), made once here for the caller's uniqueness check
 };
 
 // Refuses what is not valid UTF-8, a control character or line break anywhere, a character

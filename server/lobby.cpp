@@ -142,7 +142,7 @@ void Lobby::HandleRegister(Player& player, const std::string& typed) {
         return;
     }
     const std::string alias = std::move(check.alias);
-    const std::string key = AliasKey(alias);
+    const std::string key = std::move(check.key);
     if (const auto holder = aliases_.find(key);
         holder != aliases_.end() && holder->second != player.identity) {
         Log(Who(player) + ": alias " + Quote(alias) + " refused, taken");
