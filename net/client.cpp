@@ -65,14 +65,11 @@ void Client::Greet(const Message& message) {
     if (closed_) {
         return;
     }
-    Frame frame;
-    try {
-        frame = encoder.Encode(message);
-    } catch (const std::exception& e) {
-        ConsoleError(std::string("Cannot frame the greeting, dropped: ") + e.what());
+    std::optional<Frame> framed = Encode(message, "the greeting");
+    if (!framed) {
         return;
     }
-    asio::post(io_, [this, frame = std::move(frame)] {
+    asio::post(io_, [this, frame = std::move(*framed)] {
         greeting_ = frame;
         if (link_.state == State::Connected) {
             Enqueue(frame);
@@ -89,14 +86,20 @@ void Client::Send(const Message& message) {
     if (detail_) {
         detail_("sent > " + message.ToString());
     }
-    Frame frame;
-    try {
-        frame = encoder.Encode(message);
-    } catch (const std::exception& e) {
-        ConsoleError(std::string("Cannot frame message, dropped: ") + e.what());
+    std::optional<Frame> framed = Encode(message, "message");
+    if (!framed) {
         return;
     }
-    asio::post(io_, [this, frame = std::move(frame)]() mutable { Enqueue(std::move(frame)); });
+    asio::post(io_, [this, frame = std::move(*framed)]() mutable { Enqueue(std::move(frame)); });
+}
+
+std::optional<Client::Frame> Client::Encode(const Message& message, const char* what) {
+    try {
+        return encoder.Encode(message);
+    } catch (const std::exception& e) {
+        ConsoleError(std::string("Cannot frame ") + what + ", dropped: " + e.what());
+        return std::nullopt;
+    }
 }
 
 bool Client::MessageReady() {

@@ -73,6 +73,9 @@ class Client {
     using Frame = std::vector<uint8_t>;
     using State = LinkStatus::State;
 
+    // Main thread: the frame of `message`, or none (logged, naming `what`) if it cannot be.
+    std::optional<Frame> Encode(const Message& message, const char* what);
+
     // I/O thread.
     void StartConnect(asio::ip::tcp::endpoint endpoint);
     void Attempt();
