@@ -47,8 +47,9 @@ bool Meet(const RectI& a, const RectI& b) {
 const std::vector<RectI>& FrameDamage::Next(const DrawList& list, Vec2i size) {
     rects_.clear();
     whole_ = false;
-    if (!SameFrame(list, size)) {
-        size_ = size;
+    const bool same = SameFrame(list, size);
+    size_ = size;
+    if (!same) {
         Whole();
     } else {
         Compare(world_, list.world, true);
@@ -59,7 +60,6 @@ const std::vector<RectI>& FrameDamage::Next(const DrawList& list, Vec2i size) {
     Keep(list.overlay, overlay_);
     view_ = list.view;
     clear_ = list.clear;
-    size_ = size;
     kept_ = true;
     return rects_;
 }

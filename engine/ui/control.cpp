@@ -5,11 +5,7 @@
 namespace engine {
 
 void Control::Place(Vec2 anchor, Vec2 control_size, Vec2 offset) {
-    anchor_min = anchor;
-    anchor_max = anchor;
-    pivot = anchor;
-    size = control_size;
-    SetOffset(offset);
+    Place(Placement::At(anchor, control_size, offset));
 }
 
 Control::Placement Control::Placement::At(Vec2 anchor, Vec2 size, Vec2 offset) {
