@@ -189,8 +189,9 @@ void Canvas::HandleInput(InputState& input, Vec2i screen) {
             input.ConsumeText();
         }
         for (int32_t key : input.KeysDown()) {
+            // A key the open list took is nobody else's.
             Control* still = focused_.Get();
-            if (still != nullptr && still->OnKey(key)) {
+            if (still != nullptr && !input.KeyConsumed(key) && still->OnKey(key)) {
                 input.ConsumeKey(key);
             }
         }
