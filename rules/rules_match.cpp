@@ -6,13 +6,15 @@ using namespace Tafl;
 
 namespace {
 
-// People read sides, not team numbers: "attacker", "defender" (any team but 0).
-std::string Side(int team) {
-    return team == kAttackers ? "attacker" : "defender";
+int Opponent(int team) {
+    return (team + 1) % kNumTeams;
 }
 
-std::string Describe(const Piece& piece, int x, int y) {
-    return Side(piece.team) + " " + piece.type + " at " + Point(x, y).ToString();
+MatchEvent Of(MatchEventType type, int team) {
+    MatchEvent e;
+    e.type = type;
+    e.team = team;
+    return e;
 }
 
 }  // namespace
@@ -26,7 +28,24 @@ RulesMatch::RulesMatch(BoardPtr board) {
     NewTurn();
 }
 
+std::string RulesMatch::EndReason() const {
+    return Active() ? "" : ReasonText(reason_, winner_);
+}
+
+std::vector<std::string> RulesMatch::OpeningEvents() const {
+    std::vector<std::string> lines;
+    AppendEventLines(opening_events_, lines);
+    return lines;
+}
+
 std::string RulesMatch::Play(const Move& move, std::vector<std::string>& events) {
+    std::vector<MatchEvent> typed;
+    std::string refusal = Play(move, typed);
+    AppendEventLines(typed, events);
+    return refusal;
+}
+
+std::string RulesMatch::Play(const Move& move, std::vector<MatchEvent>& events) {
     if (!Active()) {
         return "The match is over";
     }
@@ -38,71 +57,84 @@ std::string RulesMatch::Play(const Move& move, std::vector<std::string>& events)
 
     const int board_winner = rules_.CheckVictory();
     if (board_winner != kNoTeam) {
-        const bool no_attackers = board_winner == kDefenders && [&] {
-            for (const TilePtr& tile : rules_.GetTiles()) {
-                if (tile->piece != nullptr && tile->piece->team == kAttackers)
-                    return false;
-            }
-            return true;
-        }();
-        const bool king_out = board_winner == kDefenders && !no_attackers;
-        TriggerWin(board_winner, king_out       ? "the King reached the edge"
-                                 : no_attackers ? "the attackers have no pieces left"
-                                                : "the defenders have no pieces left");
+        // Either the loser has no pieces left, or a King stands on the edge.
+        bool loser_has_pieces = false;
+        for (const TilePtr& tile : rules_.GetTiles()) {
+            const PiecePtr& p = tile->piece;
+            loser_has_pieces =
+                loser_has_pieces ||
+                (p != nullptr && (p->team == kAttackers) == (board_winner != kAttackers));
+        }
+        TriggerWin(board_winner,
+                   loser_has_pieces ? WinReason::KingReachedEdge : WinReason::NoPiecesLeft);
     }
     rules_.AddToHistory(move, current_team_);
     const int repetition = rules_.GetRepetition(current_team_);
     if (repetition >= 2) {
-        Event("repetition: " + Side(current_team_) + " played " + move.ToString() + " for the " +
-              std::to_string(repetition) +
-              (repetition == 2   ? "nd"
-               : repetition == 3 ? "rd"
-                                 : "th") +
-              " time");
+        MatchEvent warning = Of(MatchEventType::RepetitionWarning, current_team_);
+        warning.move = move;
+        warning.count = repetition;
+        Event(std::move(warning));
     }
     if (repetition >= 3) {
-        TriggerWin((current_team_ + 1) % kNumTeams, "the other side repeated its move");
+        TriggerWin(Opponent(current_team_), WinReason::Repetition);
     }
     if (Active()) {
-        current_team_ = (current_team_ + 1) % kNumTeams;
+        current_team_ = Opponent(current_team_);
         NewTurn();
     }
     events_ = &opening_events_;
     return "";
 }
 
+void RulesMatch::PieceEvent(MatchEventType type, const Piece& piece, int x, int y) {
+    MatchEvent e = Of(type, piece.team);
+    e.square = Point(x, y);
+    e.piece_type = piece.type;
+    Event(std::move(e));
+}
+
 void RulesMatch::BeforeMove(const Move& move, const PiecePtr& piece) {
+    MatchEvent moved = Of(MatchEventType::Moved, current_team_);
+    moved.move = move;
+    moved.piece_type = piece->type;
+    Event(std::move(moved));
     const ObjectPtr fixture = rules_.GetObjectAt(move.to.x, move.to.y);
     if (fixture != nullptr && fixture->type == kExit) {
-        Event("exit: " + Describe(*piece, move.to.x, move.to.y));
-        TriggerWin(piece->team, "the King escaped");
+        PieceEvent(MatchEventType::Escaped, *piece, move.to.x, move.to.y);
+        TriggerWin(piece->team, WinReason::KingEscaped);
     }
 }
 
 void RulesMatch::Capturing(const Capture& capture, bool by_shield_wall) {
-    Event(std::string(by_shield_wall ? "shield wall" : "capture") + ": " +
-          Describe(*capture.piece, capture.x, capture.y));
+    PieceEvent(by_shield_wall ? MatchEventType::ShieldWall : MatchEventType::Captured,
+               *capture.piece, capture.x, capture.y);
     if (capture.piece->IsKing()) {
-        TriggerWin(current_team_, "the King was captured");
+        TriggerWin(current_team_, WinReason::KingCaptured);
     }
 }
 
 void RulesMatch::FortCompleted(const Move& move) {
-    Event("fort: " + Describe(*rules_.GetPieceAt(move.to.x, move.to.y), move.to.x, move.to.y));
-    TriggerWin(current_team_, "the King is in a fort");
+    PieceEvent(MatchEventType::Fort, *rules_.GetPieceAt(move.to.x, move.to.y), move.to.x,
+               move.to.y);
+    TriggerWin(current_team_, WinReason::KingInFort);
 }
 
 void RulesMatch::NewTurn() {
     if (rules_.TeamSurround(current_team_)) {
-        TriggerWin((current_team_ + 1) % kNumTeams, "the " + Side(current_team_) + "s cannot move");
+        TriggerWin(Opponent(current_team_), WinReason::NoMove);
+    } else {
+        Event(Of(MatchEventType::TurnBegan, current_team_));
     }
 }
 
-void RulesMatch::TriggerWin(int team, const std::string& reason) {
+void RulesMatch::TriggerWin(int team, WinReason reason) {
     if (!Active()) {
         return;
     }
     winner_ = team;
-    end_reason_ = reason;
-    Event("win: " + Side(team) + ", " + reason);
+    reason_ = reason;
+    MatchEvent won = Of(MatchEventType::Won, team);
+    won.reason = reason;
+    Event(std::move(won));
 }
