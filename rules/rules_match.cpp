@@ -25,6 +25,8 @@ std::string TeamName(int team) {
 
 RulesMatch::RulesMatch(BoardPtr board) {
     rules_.board = std::move(board);
+    position_ = Position(*rules_.board, ShieldWallOrder::AfterCustodial);
+    captures_.Reserve(size_t(4 + 2 * std::max(position_.Width(), position_.Height())));
     NewTurn();
 }
 
@@ -53,21 +55,64 @@ std::string RulesMatch::Play(const Move& move, std::vector<MatchEvent>& events) 
         return refusal;
     }
     events_ = &events;
-    ExecuteMove(rules_, move, *this);
-
-    const int board_winner = rules_.CheckVictory();
-    if (board_winner != kNoTeam) {
-        // Either the loser has no pieces left, or a King stands on the edge.
-        bool loser_has_pieces = false;
-        for (const TilePtr& tile : rules_.GetTiles()) {
-            const PiecePtr& p = tile->piece;
-            loser_has_pieces =
-                loser_has_pieces ||
-                (p != nullptr && (p->team == kAttackers) == (board_winner != kAttackers));
-        }
-        TriggerWin(board_winner,
-                   loser_has_pieces ? WinReason::KingReachedEdge : WinReason::NoPiecesLeft);
+    MakeMove(move);
+    CheckBoardVictory();
+    CountRepetition(move);
+    if (Active()) {
+        current_team_ = Opponent(current_team_);
+        NewTurn();
     }
+    events_ = &opening_events_;
+    return "";
+}
+
+void RulesMatch::MakeMove(const Move& move) {
+    const PiecePtr piece = rules_.GetPieceAt(move.from.x, move.from.y);
+    MatchEvent moved = Of(MatchEventType::Moved, current_team_);
+    moved.move = move;
+    moved.piece_type = piece->type;
+    Event(std::move(moved));
+    const int to = position_.Cell(move.to.x, move.to.y);
+    // The exit declares the escape before anything moves.
+    if (position_.IsExit(to)) {
+        PieceEvent(MatchEventType::Escaped, *piece, move.to.x, move.to.y);
+        TriggerWin(piece->team, WinReason::KingEscaped);
+    }
+    position_.MakeMove(position_.Cell(move.from.x, move.from.y), to, captures_);
+    rules_.GetTileAt(move.to.x, move.to.y).piece = piece;
+    rules_.RemovePieceAt(move.from.x, move.from.y);
+    TakeCaptures(captures_);
+    if (position_.GetRules().defenders_fort && position_.CheckDefendersFort(to)) {
+        PieceEvent(MatchEventType::Fort, *piece, move.to.x, move.to.y);
+        TriggerWin(current_team_, WinReason::KingInFort);
+    }
+}
+
+void RulesMatch::TakeCaptures(const Position::Captures& captures) {
+    for (size_t i = 0; i < captures.cells.size(); ++i) {
+        const int x = position_.X(captures.cells[i]);
+        const int y = position_.Y(captures.cells[i]);
+        const PiecePtr taken = rules_.GetPieceAt(x, y);
+        const bool wall = i >= captures.custodial;
+        PieceEvent(wall ? MatchEventType::ShieldWall : MatchEventType::Captured, *taken, x, y);
+        rules_.RemovePieceAt(x, y);
+        if (taken->IsKing()) {
+            TriggerWin(current_team_, WinReason::KingCaptured);
+        }
+    }
+}
+
+void RulesMatch::CheckBoardVictory() {
+    const int winner = position_.Victory();
+    if (winner == kNoTeam)
+        return;
+    // Either the loser has no pieces left, or a King stands on the edge.
+    const int loser_side = winner == kAttackers ? kDefenders : kAttackers;
+    TriggerWin(winner, position_.SideCount(loser_side) > 0 ? WinReason::KingReachedEdge
+                                                           : WinReason::NoPiecesLeft);
+}
+
+void RulesMatch::CountRepetition(const Move& move) {
     rules_.AddToHistory(move, current_team_);
     const int repetition = rules_.GetRepetition(current_team_);
     if (repetition >= 2) {
@@ -79,12 +124,6 @@ std::string RulesMatch::Play(const Move& move, std::vector<MatchEvent>& events) 
     if (repetition >= 3) {
         TriggerWin(Opponent(current_team_), WinReason::Repetition);
     }
-    if (Active()) {
-        current_team_ = Opponent(current_team_);
-        NewTurn();
-    }
-    events_ = &opening_events_;
-    return "";
 }
 
 void RulesMatch::PieceEvent(MatchEventType type, const Piece& piece, int x, int y) {
@@ -94,34 +133,8 @@ void RulesMatch::PieceEvent(MatchEventType type, const Piece& piece, int x, int 
     Event(std::move(e));
 }
 
-void RulesMatch::BeforeMove(const Move& move, const PiecePtr& piece) {
-    MatchEvent moved = Of(MatchEventType::Moved, current_team_);
-    moved.move = move;
-    moved.piece_type = piece->type;
-    Event(std::move(moved));
-    const ObjectPtr fixture = rules_.GetObjectAt(move.to.x, move.to.y);
-    if (fixture != nullptr && fixture->type == kExit) {
-        PieceEvent(MatchEventType::Escaped, *piece, move.to.x, move.to.y);
-        TriggerWin(piece->team, WinReason::KingEscaped);
-    }
-}
-
-void RulesMatch::Capturing(const Capture& capture, bool by_shield_wall) {
-    PieceEvent(by_shield_wall ? MatchEventType::ShieldWall : MatchEventType::Captured,
-               *capture.piece, capture.x, capture.y);
-    if (capture.piece->IsKing()) {
-        TriggerWin(current_team_, WinReason::KingCaptured);
-    }
-}
-
-void RulesMatch::FortCompleted(const Move& move) {
-    PieceEvent(MatchEventType::Fort, *rules_.GetPieceAt(move.to.x, move.to.y), move.to.x,
-               move.to.y);
-    TriggerWin(current_team_, WinReason::KingInFort);
-}
-
 void RulesMatch::NewTurn() {
-    if (rules_.TeamSurround(current_team_)) {
+    if (!position_.CanMove(current_team_)) {
         TriggerWin(Opponent(current_team_), WinReason::NoMove);
     } else {
         Event(Of(MatchEventType::TurnBegan, current_team_));

@@ -5,18 +5,21 @@
 
 #include "rules/board_rules.h"
 #include "rules/match_event.h"
-#include "rules/move_execution.h"
+#include "rules/position.h"
 
-// A match played on the board model alone, with every rule of a match: the move execution the
-// game uses, then the victory test, the history and the repetition count after each move, the
-// trapped-side test at the start of each turn. The first win of a match decides it; nothing
-// changes the result afterwards. Used by the board tool and the server.
-class RulesMatch : private MoveObserver {
+// The referee: a match played on a position with every rule of a match, the board's tiles kept
+// in step. A move is checked, made (captures, then the shield wall on the board without them),
+// tested for an exit, a fort and the board-wide victory, added to the history with its
+// repetition count; each turn begins with the trapped-side test. The first win of a match
+// decides it; nothing changes the result afterwards. Used by the board tool and the server.
+class RulesMatch {
   public:
     // The attackers move first.
     explicit RulesMatch(Tafl::BoardPtr board);
 
+    // The tiles and the history, in step with the position.
     const BoardRules& Board() const { return rules_; }
+    const Tafl::Position& GetPosition() const { return position_; }
     int CurrentTeam() const { return current_team_; }
     bool Active() const { return winner_ == Tafl::kNoTeam; }
     int Winner() const { return winner_; }
@@ -36,16 +39,18 @@ class RulesMatch : private MoveObserver {
     std::vector<std::string> OpeningEvents() const;
 
   private:
-    void BeforeMove(const Tafl::Move& move, const Tafl::PiecePtr& piece) override;
-    void Capturing(const Tafl::Capture& capture, bool by_shield_wall) override;
-    void FortCompleted(const Tafl::Move& move) override;
-
+    void MakeMove(const Tafl::Move& move);
+    void TakeCaptures(const Tafl::Position::Captures& captures);
+    void CheckBoardVictory();
+    void CountRepetition(const Tafl::Move& move);
     void NewTurn();
     void TriggerWin(int team, WinReason reason);
     void Event(Tafl::MatchEvent event) { events_->push_back(std::move(event)); }
     void PieceEvent(Tafl::MatchEventType type, const Tafl::Piece& piece, int x, int y);
 
     BoardRules rules_;
+    Tafl::Position position_;
+    Tafl::Position::Captures captures_;
     int current_team_ = Tafl::kAttackers;
     int winner_ = Tafl::kNoTeam;
     WinReason reason_ = WinReason::Unspecified;
