@@ -26,14 +26,27 @@ void Position::GenerateMoves(int team, std::vector<PackedMove>& out) const {
 
 namespace {
 
-// The squares of a line reached from `at` before the first occupied one on either side.
-uint32_t LineReach(uint32_t occupied, int at) {
+int BitCount(uint32_t bits) {
+    int n = 0;
+    for (; bits != 0; bits &= bits - 1)
+        ++n;
+    return n;
+}
+
+// Free squares on either side of `at` in a line whose `occupied` mask has the bits past its
+// end set, leaving out the squares of `barred` (fixtures, for all but the King).
+int LineMoves(uint32_t occupied, int at, uint32_t barred) {
     const uint32_t below = occupied & ((uint32_t(1) << at) - 1);
-    const uint32_t above = occupied & ~((uint32_t(2) << at) - 1);
-    // From just above the nearest piece below, up to just below the nearest piece above.
-    const uint32_t from = below == 0 ? 1 : uint32_t(2) << (31 - std::countl_zero(below));
-    const uint32_t to = above == 0 ? ~uint32_t(0) : (above & -above) - 1;
-    return (to & ~(from - 1)) & ~(uint32_t(1) << at);
+    const uint32_t above = occupied & ~((uint32_t(2) << at) - 1);  // never empty
+    const int low = below == 0 ? -1 : 31 - std::countl_zero(below);
+    const int high = std::countr_zero(above);
+    int n = high - low - 2;
+    if (barred != 0) {
+        const uint32_t under_high = (uint32_t(1) << high) - 1;
+        const uint32_t to_low = low < 0 ? 0 : (uint32_t(2) << low) - 1;
+        n -= BitCount(barred & under_high & ~to_low & ~(uint32_t(1) << at));
+    }
+    return n;
 }
 
 }  // namespace
@@ -41,16 +54,11 @@ uint32_t LineReach(uint32_t occupied, int at) {
 size_t Position::CountLineMoves(int cell, bool king) const {
     const int x = X(cell);
     const int y = Y(cell);
-    // Bits beyond the line's length are set in the occupancy, so no reach passes the edge.
-    const uint32_t row_edge = ~uint32_t(0) << width_;
-    const uint32_t column_edge = ~uint32_t(0) << height_;
-    uint32_t row = LineReach(rows_[size_t(y)] | row_edge, x);
-    uint32_t column = LineReach(columns_[size_t(x)] | column_edge, y);
-    if (!king) {
-        row &= ~row_fixtures_[size_t(y)];
-        column &= ~column_fixtures_[size_t(x)];
-    }
-    return size_t(std::popcount(row) + std::popcount(column));
+    const uint32_t row = rows_[size_t(y)] | ~uint32_t(0) << width_;
+    const uint32_t column = columns_[size_t(x)] | ~uint32_t(0) << height_;
+    const uint32_t row_barred = king ? 0 : row_fixtures_[size_t(y)];
+    const uint32_t column_barred = king ? 0 : column_fixtures_[size_t(x)];
+    return size_t(LineMoves(row, x, row_barred) + LineMoves(column, y, column_barred));
 }
 
 size_t Position::CountMoves(int team) const {
