@@ -162,3 +162,15 @@ TEST(RulesPosition, CountsWhatItGeneratesOnBoardsOfAnySize) {
         }
     }
 }
+
+TEST(RulesPosition, ACopyKeepsItsBoardWhenTheOriginalIsBuiltAgain) {
+    const BoardPtr brandubh = Map("brandubh.json");
+    const BoardPtr tablut = Map("tablut.json");
+    Position p(*brandubh, ShieldWallOrder::AfterCustodial);
+    const Position copy = p;
+    p.Build(tablut->tiles, tablut->width, tablut->height, tablut->rules,
+            ShieldWallOrder::AfterCustodial);
+    EXPECT_EQ(Serialize::BoardToJson(*copy.ToBoard()), Serialize::BoardToJson(*brandubh));
+    EXPECT_TRUE(p.Mirrors(tablut->tiles));
+    EXPECT_EQ(p.Key(), Position(*tablut, ShieldWallOrder::AfterCustodial).Key());
+}
