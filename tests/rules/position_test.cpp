@@ -174,3 +174,11 @@ TEST(RulesPosition, ACopyKeepsItsBoardWhenTheOriginalIsBuiltAgain) {
     EXPECT_TRUE(p.Mirrors(tablut->tiles));
     EXPECT_EQ(p.Key(), Position(*tablut, ShieldWallOrder::AfterCustodial).Key());
 }
+
+TEST(RulesPosition, PerftOfThe11x11Opening) {
+    const BoardPtr board = Map("copenhagen.json");
+    Position p(*board, ShieldWallOrder::AfterCustodial);
+    const uint64_t expected[] = {116, 6788, 806344};
+    for (int depth = 1; depth <= 3; ++depth)
+        EXPECT_EQ(Perft(p, depth).Count(), expected[depth - 1]) << "depth " << depth;
+}
