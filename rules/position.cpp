@@ -1,6 +1,7 @@
 #include "rules/position.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace Tafl {
 
@@ -39,6 +40,13 @@ Position::Position(const Board& board, ShieldWallOrder order, int side_to_move) 
 
 void Position::Build(const Tiles& tiles, int width, int height, const Rules& rules,
                      ShieldWallOrder order, int side_to_move) {
+    if (!Fits(width, height) || tiles.size() != size_t(width) * size_t(height)) {
+        throw std::length_error(
+            "a " + std::to_string(width) + " x " + std::to_string(height) + " board with " +
+            std::to_string(tiles.size()) +
+            " tiles cannot be played: (width + 2) x (height + 2) may be at most 65535"
+            " (253 x 253 is the largest square board)");
+    }
     width_ = width;
     height_ = height;
     stride_ = width + 2;

@@ -69,7 +69,15 @@ class Position {
         }
     };
 
+    // Cells are 16-bit: a board with its border must fit in 65,535 of them (253 x 253 and any
+    // smaller board do).
+    static bool Fits(int width, int height) {
+        return width >= 1 && height >= 1 &&
+               int64_t(width + 2) * int64_t(height + 2) <= int64_t(kOff);
+    }
+
     Position() = default;
+    // Both throw std::length_error for a board that does not fit.
     Position(const Board& board, ShieldWallOrder order, int side_to_move = kAttackers);
     // `tiles` laid out like Board::tiles for a width x height board with `rules`.
     void Build(const Tiles& tiles, int width, int height, const Rules& rules, ShieldWallOrder order,
