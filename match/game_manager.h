@@ -72,6 +72,8 @@ class GameManager : public engine::Singleton<GameManager> {
     std::array<std::string, 2> team_names{"Attacker", "Defender"};
     // Where the identity file lives; set by the program before the scene starts.
     std::string data_folder;
+    // Off for matches no player plays (the demo, screenshots): they leave no save behind.
+    bool save_matches = true;
 
     void ToMenu();
     // Throws std::invalid_argument for a text that names no GameMode; nothing changes then.

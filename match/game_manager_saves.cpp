@@ -47,7 +47,8 @@ std::string RecordStamp(const fs::path& folder) {
 }  // namespace
 
 std::string GameManager::SavePath() const {
-    return data_folder.empty() ? "" : (fs::path(data_folder) / "match.json").string();
+    return data_folder.empty() || !save_matches ? ""
+                                                : (fs::path(data_folder) / "match.json").string();
 }
 
 bool GameManager::Journaled() const {
@@ -133,14 +134,12 @@ void GameManager::ShowPosition(size_t count) {
     journal_.moves.resize(position.played);
     if (interaction)
         interaction->Deselect();
-    if (creator)
-        creator->RemoveBoard();
     board->board = position.board;
     board->ClearHistory();
     for (size_t i = 0; i < journal_.moves.size(); ++i)
         board->AddToHistory(journal_.moves[i], static_cast<int>(i % 2));
     if (creator)
-        creator->SpawnBoard();
+        creator->RebuildBoard();
     if (visuals) {
         visuals->SetTeamColors();
         visuals->SetupPools();

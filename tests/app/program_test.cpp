@@ -88,6 +88,18 @@ TEST_F(Program, PlayStartsAMatchOnABuiltInMapOrSaysThereIsNone) {
         << out;
 }
 
+TEST_F(Program, OnlyAPlayersMatchLeavesASaveToContinue) {
+    const fs::path data = dir_ / "data";
+    const std::string shot = " --screenshot " + (dir_ / "shot.png").string();
+    ASSERT_EQ(Run(TAFL_GAME + shot + " --map Brandubh --size 64x64 --data-dir " + data.string()), 0)
+        << out;
+    EXPECT_FALSE(fs::exists(data / "match.json")) << "a screenshot's match is nobody's";
+    ASSERT_EQ(Run(TAFL_GAME " --headless --frames 3 --play Brandubh --data-dir " + data.string()),
+              0)
+        << out;
+    EXPECT_TRUE(fs::exists(data / "match.json"));
+}
+
 TEST_F(Program, ASecondGameOnTheSameDataFolderSaysItIsInUseAndStops) {
     const fs::path data = dir_ / "data";
     const std::string runs[] = {
