@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,6 +74,11 @@ std::string Write(const Record& record);
 // Rules line when neither fits.
 Tafl::BoardPtr StartBoard(const Record& record, const std::string& record_dir,
                           const std::string& maps_dir);
+// The same with the built-in maps from elsewhere (the game's catalogue): `built_in` answers a
+// copy of the map of that name, or null.
+using MapLookup = std::function<Tafl::BoardPtr(const std::string& name)>;
+Tafl::BoardPtr StartBoard(const Record& record, const std::string& record_dir,
+                          const MapLookup& built_in);
 
 struct Replay {
     Tafl::BoardPtr board;  // after the moves played
