@@ -15,6 +15,7 @@
 #include "engine/base/folder_lock.h"
 #include "engine/core/settings.h"
 #include "engine/gfx/texture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,7 @@ namespace {
 class Program : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tafl_program_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = tafl_test::ScratchDir("tafl_program");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
