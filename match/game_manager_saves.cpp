@@ -1,5 +1,6 @@
 // The match in progress saved after every move and continued from the menu, undo and redo,
 // and the finished match kept as a game record.
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,6 @@
 #include "presentation/interaction_manager.h"
 #include "presentation/visuals_manager.h"
 #include "rules/components/board_manager.h"
-#include "ui/game_settings.h"
 #include "ui/ui_manager.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +42,13 @@ std::string RecordStamp(const fs::path& folder) {
     for (int n = 2; fs::exists(folder / (stamp + ".txt"), ec); ++n)
         stamp = text + ("-" + std::to_string(n));
     return stamp;
+}
+
+// "0.75": the computer's difficulty, 0.5 to 1.
+std::string LevelText(float difficulty) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(difficulty));
+    return text;
 }
 
 }  // namespace
@@ -222,7 +229,7 @@ std::string GameManager::SaveGameRecord() {
     record.Set("Defender", vs && player_team != 1 ? "Computer" : vs ? "Player" : "Player 2");
     record.Set("Mode", journal_.mode);
     if (vs)
-        record.Set("Level", DifficultyName(journal_.difficulty));
+        record.Set("Level", LevelText(journal_.difficulty));
     record.Set("Result", !match_decided_     ? GameRecord::kUnfinished
                          : winning_team == 0 ? GameRecord::kAttackerWins
                                              : GameRecord::kDefenderWins);

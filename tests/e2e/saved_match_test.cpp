@@ -298,10 +298,13 @@ TEST_F(SavedMatch, AKilledProgramLosesNothingAndTheRecordReplaysTheMatch) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
 
+    const MatchJournal saved = ParseMatchSave(Read(Save()));
     scene = Open();
     ASSERT_TRUE(scene->Shown("Menu/Content/Column/Continue"));
     scene->Tap("Menu/Content/Column/Continue");
     EXPECT_EQ(Gm().mode, GameManager::GameMode::AI);
+    ASSERT_TRUE(Gm().ai);
+    EXPECT_EQ(Gm().ai->difficulty, saved.difficulty) << "the level it was played at";
     EXPECT_EQ(Gm().player_team, Tafl::kAttackers);
     EXPECT_EQ(Gm().Journal().moves.size(), 3u);
     EXPECT_EQ(Bm().history_t0.size(), 2u);
@@ -323,6 +326,12 @@ TEST_F(SavedMatch, AKilledProgramLosesNothingAndTheRecordReplaysTheMatch) {
     EXPECT_EQ(record.Value("Map"), "Tablut");
     EXPECT_EQ(record.Value("Result"), GameRecord::kDefenderWins);
     EXPECT_EQ(record.Value("Attacker"), "Player");
+    EXPECT_EQ(record.Value("Defender"), "Computer");
+    EXPECT_EQ(record.Value("Mode"), "AI");
+    EXPECT_NEAR(std::stod(record.Value("Level")), Gm().Journal().difficulty, 0.005);
+    EXPECT_EQ(record.Value("Rules"), GameRecord::RulesText(Bm().board->rules));
+    EXPECT_EQ(record.Value("Termination"), "Attacker resigned");
+    EXPECT_EQ(record.Value("Date"), GameRecord::Today());
     EXPECT_EQ(record.moves.size(), 6u);
     const std::string final_board = BoardText();
 
