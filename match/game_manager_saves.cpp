@@ -136,6 +136,10 @@ bool GameManager::ContinueMatch() {
 
 void GameManager::ShowPosition(size_t count) {
     ++match_serial_;  // a search or a replay under way is dropped
+    if (awaiting_search_ && mode == GameMode::AI) {
+        // The dropped search still runs on the old opponent; the next one gets its own.
+        SetupAI(journal_.difficulty);
+    }
     awaiting_search_ = false;
     const GameRecord::Replay position = journal_.Position(count);
     journal_.moves.resize(position.played);
