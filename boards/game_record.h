@@ -98,6 +98,10 @@ Replay Play(const Record& record, const Tafl::BoardPtr& start, size_t count = SI
 
 // The flags a Rules tag names ("none", or names such as "kings_throne, corner_exit").
 Tafl::Rules ParseRules(const Tag& tag);
+// The record files (*.txt) of a folder such as the data folder's games/, newest name first (the
+// game names them by date and time); none when the folder is missing.
+std::vector<std::string> RecordFiles(const std::string& folder);
+
 // "2026-12-24"
 std::string Today();
 // The rule flags that are on, "kings_throne, corner_exit"; "none" when all are off.

@@ -164,4 +164,15 @@ Replay Play(const Record& record, const Tafl::BoardPtr& start, size_t count) {
     return replay;
 }
 
+std::vector<std::string> RecordFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".txt" && it->is_regular_file(ec))
+            files.push_back(it->path().string());
+    }
+    std::sort(files.begin(), files.end(), std::greater<>());
+    return files;
+}
+
 }  // namespace GameRecord

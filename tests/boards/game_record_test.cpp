@@ -199,6 +199,14 @@ TEST(GameRecord, TheMapIsABoardFileBesideTheRecordOrABuiltInMapInAnyCase) {
     EXPECT_EQ(StartOf(Parse("[Map \"Brandubh\"]\n"), dir.string())->width, 9);
     EXPECT_EQ(StartOf(Parse("[Map \"mine.bin\"]\n"), dir.string())->width, 9);
 
+    std::ofstream(dir / "2026-12-24-101500.txt") << "[Map \"Brandubh\"]\n";
+    std::ofstream(dir / "2026-12-25-090000.txt") << "[Map \"Brandubh\"]\n";
+    fs::create_directories(dir / "folder.txt");
+    EXPECT_EQ(RecordFiles(dir.string()),
+              (std::vector<std::string>{(dir / "2026-12-25-090000.txt").string(),
+                                        (dir / "2026-12-24-101500.txt").string()}));
+    EXPECT_TRUE(RecordFiles((dir / "nowhere").string()).empty());
+
     std::ofstream(dir / "broken.json") << "{\"name\":";
     try {
         StartOf(Parse("[Date \"2026-01-02\"]\n[Map \"broken.json\"]\n"), dir.string());
