@@ -139,7 +139,7 @@ class GameManager : public engine::Singleton<GameManager> {
     // side). False when there is none.
     bool ContinueMatch();
     // Against the computer undo takes back the player's last move and the answers after it;
-    // between two players, the last move. A search under way is dropped.
+    // between two players, the last move. A search under way is stopped and its move dropped.
     bool CanUndo() const;
     bool CanRedo() const;
     void Undo();

@@ -137,7 +137,8 @@ bool GameManager::ContinueMatch() {
 void GameManager::ShowPosition(size_t count) {
     ++match_serial_;  // a search or a replay under way is dropped
     if (awaiting_search_ && mode == GameMode::AI) {
-        // The dropped search still runs on the old opponent; the next one gets its own.
+        // The dropped search ends soon on the old opponent; the next one gets its own.
+        ai->Stop();
         SetupAI(journal_.difficulty);
     }
     awaiting_search_ = false;
