@@ -19,6 +19,8 @@ struct InputEvent {
     float wheel = 0;   // + away from the user
     int32_t key = 0;   // SDL keycode values (SDLK_*); letters are lower-case ASCII
     std::string text;  // UTF-8 text for Text events
+    // KeyDown: Ctrl (or the command key) was held.
+    bool ctrl = false;
 };
 
 }  // namespace engine

@@ -46,4 +46,9 @@ void HeadlessDriver::Key(int32_t key) {
     Step();
 }
 
+void HeadlessDriver::CtrlKey(int32_t key) {
+    platform_.Key(key, true);
+    Step();
+}
+
 }  // namespace engine

@@ -34,6 +34,8 @@ class HeadlessDriver {
     void Release(Vec2 screen_px);        // up, then one frame
     void Type(const std::string& text);  // text, then one frame
     void Key(int32_t key);               // key, then one frame
+    // The key with Ctrl held, then one frame.
+    void CtrlKey(int32_t key);
 
   private:
     HeadlessPlatform platform_;
