@@ -8,24 +8,22 @@
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/gfx/color.h"
+#include "match/match_events.h"
 #include "match/win_reason.h"
 #include "rules/board.h"
 #include "rules/move.h"
+#include "rules/move_execution.h"
 
 struct Message;
 struct SyncInfo;
 class BoardManager;
-class CameraController;
-class Creator;
-class InteractionManager;
 class NetworkManager;
-class SoundManager;
-class UIManager;
-class VisualsManager;
 
 // The match controller: which screen the player is on, which kind of match is played, whose
-// turn it is and when a match ends. Every move is executed by InteractionManager; the board
-// belongs to BoardManager; what is shown belongs to the presentation.
+// turn it is and when a match ends (TriggerWin, the one place that decides it). Every move is
+// executed by InteractionManager; the board belongs to BoardManager. What is shown and heard
+// observes `events` and answers with the operations below: nothing here knows the screens or
+// the board's visuals.
 //
 // The computer searches on the engine's worker thread, on its own copy of the tiles and a
 // snapshot of the rules it reads; its result is replayed on the main thread, and only while
@@ -40,14 +38,9 @@ class GameManager : public engine::Singleton<GameManager> {
     ~GameManager() override;
 
     std::shared_ptr<AI> ai;
-    engine::Ref<UIManager> ui;
-    engine::Ref<Creator> creator;
     engine::Ref<BoardManager> board;
     std::shared_ptr<NetworkManager> network;
-    engine::Ref<VisualsManager> visuals;
-    engine::Ref<InteractionManager> interaction;
-    engine::Ref<CameraController> cam;
-    engine::Ref<SoundManager> sm;
+    MatchEvents events;
     std::array<engine::Color, 2> team_colors{engine::Color{0.75f, 0.22f, 0.17f, 1},
                                              engine::Color{0.93f, 0.9f, 0.82f, 1}};
     PlayerState state = PlayerState::Menu;
@@ -80,8 +73,8 @@ class GameManager : public engine::Singleton<GameManager> {
     // Whether the match on the board has been won, lost or resigned.
     bool MatchDecided() const { return match_decided_; }
     int TeamPlaying() const { return current_team; }
-    int TeamWaiting() const { return (current_team + 1) % num_teams; }
-    void ActionTaken(const Tafl::Move& move);
+    // After every move of a match, whoever made it; `report` is what executing it did.
+    void ActionTaken(const Tafl::Move& move, const MoveReport& report = {});
     // The first call of a match decides it; later calls during the same match change nothing.
     void TriggerWin(int team, WinReason reason = WinReason::Unspecified);
     void Resign();
@@ -112,9 +105,8 @@ class GameManager : public engine::Singleton<GameManager> {
     // period (its "matchend" came while the opponent was away). Cleared when a match starts.
     bool opponent_stayed_away = false;
 
-    // The replay of a computer's or a remote player's move.
-    engine::Routine MovePiece(Tafl::Move move);
-    // Whether a move received from the server may be replayed now.
+    // Whether a move received from the server may be replayed now, as far as the rules tell
+    // (the board's fixtures have their say where the move is replayed).
     bool ReceivedMoveAcceptable(const Tafl::Move& move) const;
 
     // Increases with every match started, decided or left: a search result of an older match
@@ -131,6 +123,8 @@ class GameManager : public engine::Singleton<GameManager> {
 
   private:
     void SetupAI(float difficulty);
+    // TriggerWin's work; `report` tells the server (a verdict of the server's own is not).
+    void Decide(int team, WinReason reason, bool report);
     void NewTurn();
     void EndTurn();
     void CheckRepetition();

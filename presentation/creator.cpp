@@ -6,6 +6,8 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite_renderer.h"
+#include "match/game_manager.h"
+#include "presentation/camera_controller.h"
 #include "presentation/visuals_manager.h"
 #include "rules/board_fixtures.h"
 #include "rules/components/board_manager.h"
@@ -39,6 +41,27 @@ void Creator::OnEnable() {
 void Creator::Start() {
     bm = BoardManager::instance;
     visuals = VisualsManager::instance;
+    if (GameManager* gm = GameManager::instance.Get()) {
+        links_.push_back(gm->events.board_laid.Subscribe([this] { LayMatch(); }));
+        links_.push_back(gm->events.board_removed.Subscribe([this] { ClearMatch(); }));
+    }
+}
+
+// The board first, then its colours and markers, then the camera that frames it.
+void Creator::LayMatch() {
+    SpawnBoard();
+    if (visuals) {
+        visuals->SetTeamColors();
+        visuals->SetupPools();
+    }
+    if (CameraController* cam = CameraController::instance.Get())
+        cam->Activate();
+}
+
+void Creator::ClearMatch() {
+    if (CameraController* cam = CameraController::instance.Get())
+        cam->active = false;
+    RemoveBoard();
 }
 
 std::vector<std::string> Creator::FindThemes() const {

@@ -16,6 +16,8 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text_field.h"
 #include "match/game_manager.h"
+#include "presentation/visuals_manager.h"
+#include "ui/online_texts.h"
 #include "ui/sound_manager.h"
 
 std::string VolumeReadout(float fraction) {
@@ -73,8 +75,46 @@ void UIManager::Show(const engine::Ref<engine::GameObject>& object, bool shown) 
     }
 }
 
-void UIManager::Start() {
+void UIManager::Awake() {
+    ClaimInstance();
+    ObserveMatch();
+}
+
+void UIManager::ObserveMatch() {
+    if (!links_.empty() || !GameManager::instance)
+        return;
     gm = GameManager::instance;
+    MatchEvents& events = gm->events;
+    links_.push_back(events.rules_offered.Subscribe([this] { PopupRules(); }));
+    links_.push_back(events.alias_wanted.Subscribe([this] { ShowAliasUI(); }));
+    links_.push_back(events.setup_wanted.Subscribe([this] { ToggleSettings(true); }));
+    links_.push_back(events.dice_rolling.Subscribe([this] { RollDice(); }));
+    links_.push_back(
+        events.turn_announced.Subscribe([this](int team) { StartRoutine(SetTeamText(team)); }));
+    links_.push_back(
+        events.repetition_warned.Subscribe([this](int) { StartRoutine(RepetitionWarning()); }));
+    links_.push_back(events.decided.Subscribe(
+        [this](int winner, WinReason reason) { ShowFinish(winner, reason); }));
+    links_.push_back(events.match_shown.Subscribe([this] {
+        LoadingFinished(false);
+        InGame();
+    }));
+    links_.push_back(events.waiting.Subscribe([this](const std::string& text) { Loading(text); }));
+    links_.push_back(events.waiting_cancelled.Subscribe([this] { LoadingFinished(true); }));
+    links_.push_back(events.alias_answered.Subscribe(
+        [this](const std::string& alias, bool registered) { AliasUpdate(alias, registered); }));
+    links_.push_back(events.match_left.Subscribe([this] { ScreensToMenu(); }));
+    links_.push_back(
+        events.notice.Subscribe([this](const std::string& text) { PopupMessage(text); }));
+    links_.push_back(events.online_status.Subscribe(
+        [this](const OnlineStatus& status) { ShowOnlineStatus(status); }));
+}
+
+void UIManager::Start() {
+    ObserveMatch();
+    gm = GameManager::instance;
+    if (VisualsManager* visuals = VisualsManager::instance.Get())
+        links_.push_back(visuals->dice_finished.Subscribe([this] { SetDiceResult(); }));
     sm = SoundManager::instance;
     if (!sm) {
         engine::Log::Write("UIManager: no SoundManager in the scene");
@@ -478,4 +518,26 @@ void UIManager::PopupMessage(const std::string& text) {
     }
     Show(click_capture, true);
     Show(mod_text, true);
+}
+
+void UIManager::ScreensToMenu() {
+    Show(gameUI, false);
+    Show(menuUI, true);
+    LoadingFinished(true);
+}
+
+void UIManager::ShowOnlineStatus(const OnlineStatus& status) {
+    const std::string problem = LinkProblem(status.link, status.in_match);
+    // An address that can never work is not offered a retry.
+    ShowConnection(problem, status.link.state == LinkStatus::State::Waiting);
+    if (!status.in_match) {
+        ShowOpponent("", "");
+        return;
+    }
+    std::string note = problem;
+    if (note.empty() && status.awaiting_sync)
+        note = "Connection lost. Reconnecting ...";
+    if (note.empty() && status.opponent_away)
+        note = OpponentAway(status.opponent_seconds_left);
+    ShowOpponent(status.opponent_told ? OpponentName(status.opponent_alias) : "", note);
 }

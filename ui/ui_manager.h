@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/gfx/color.h"
@@ -16,12 +18,13 @@ class Label;
 }  // namespace engine
 class GameManager;
 class SoundManager;
+struct OnlineStatus;
 
 // The screens and dialogs: menu and game screens, the waiting overlay, the panels (alias,
 // rules, set-up, resign, options), the dice roll, the turn, repetition and result banners.
 //
-// It decides nothing about the match: the match controller calls it at fixed points, and it
-// calls back at three (the dice finished, the result left, an alias entered). The scene
+// It decides nothing about the match: it observes what the match controller reports, and
+// calls it back at a few points (the dice finished, the result left, an alias entered). The scene
 // assigns every object below and binds the controls to the operations. Keep this component on
 // an object that stays active: its timed effects are routines owned by it.
 class UIManager : public engine::Singleton<UIManager> {
@@ -86,6 +89,11 @@ class UIManager : public engine::Singleton<UIManager> {
     void CancelAlias();
     // The text dialog with `text` and its close control.
     void PopupMessage(const std::string& text);
+    // The connection's trouble and the opponent, worded.
+    void ShowOnlineStatus(const OnlineStatus& status);
+    // A match the server has left behind (a "Menu" sync, an end with no result): the menu
+    // comes back without a result banner.
+    void ScreensToMenu();
 
     // Started by SetDiceResult: 1 s later the dice goes and the first turn begins.
     engine::Routine HideDice();
@@ -93,11 +101,15 @@ class UIManager : public engine::Singleton<UIManager> {
     engine::Routine HideFinish();
 
   protected:
-    void Awake() override { ClaimInstance(); }
+    void Awake() override;
     void Start() override;
     void Update() override;
 
   private:
+    // Connects to the match controller's events once; the controller may report before this
+    // component starts (the first-start prompts), so this runs from Awake too.
+    void ObserveMatch();
+    std::vector<engine::Connection> links_;
     static void Show(const engine::Ref<engine::GameObject>& object, bool shown);
     std::string loading_message_;  // the overlay's text while nothing is wrong
     engine::Image* DiceImage() const;
