@@ -14,6 +14,7 @@
 #include "match/game_manager.h"
 #include "net/move_json.h"
 #include "net/network_manager.h"
+#include "net/protocol_actions.h"
 #include "net/sync_info.h"
 
 using namespace Tafl;
@@ -115,14 +116,14 @@ void GameManager::HandleResponse(const Message& msg) {
             network->Confirm();
     };
     const std::string& action = msg.action;
-    if (action == "sync") {
+    if (action == Actions::kSync) {
         Sync(SyncInfoFromJson(msg.value));
         confirm();
-    } else if (action == "register") {
+    } else if (action == Actions::kRegister) {
         alias_pending_ = false;
-        alias_registered = msg.value == "confirm";
+        alias_registered = msg.value == Actions::kConfirmed;
         events.alias_answered.Invoke(alias, alias_registered);
-    } else if (action == "makemove") {
+    } else if (action == Actions::kMakeMove) {
         // An empty move is the server asking whether we are still here.
         if (msg.value.empty()) {
             confirm();
@@ -136,9 +137,9 @@ void GameManager::HandleResponse(const Message& msg) {
             return;
         }
         events.move_to_replay.Invoke(move);
-    } else if (action == "waitmove") {
+    } else if (action == Actions::kWaitMove) {
         confirm();
-    } else if (action == "matchend") {
+    } else if (action == Actions::kMatchEnd) {
         Log::Write("Match finished! " + msg.value);
         link_.awaiting_sync = false;
         link_.ignore_sync_until = 0;
@@ -148,11 +149,11 @@ void GameManager::HandleResponse(const Message& msg) {
         }
         const bool undecided =
             state == PlayerState::Game && !match_decided_ && (player_team == 0 || player_team == 1);
-        const bool named = msg.value == "win" || msg.value == "defeat";
+        const bool named = msg.value == Actions::kWin || msg.value == Actions::kDefeat;
         if (undecided && named) {
             // The server ended the match before this board did (the opponent resigned or
             // stayed away): its word is the result, and nothing is reported back.
-            const bool won = msg.value == "win";
+            const bool won = msg.value == Actions::kWin;
             opponent_stayed_away = won && opponent.away;
             Decide(won ? player_team : 1 - player_team,
                    !won                   ? WinReason::ServerDecided
@@ -165,21 +166,21 @@ void GameManager::HandleResponse(const Message& msg) {
         }
         CloseOnlineMatch();
         confirm();
-    } else if (action == "matchfound") {
+    } else if (action == Actions::kMatchFound) {
         if (network)
             network->Accept();
-    } else if (action == "team") {
+    } else if (action == Actions::kTeam) {
         player_team = ParseTeam(msg.value);
-    } else if (action == "map") {
+    } else if (action == Actions::kMap) {
         ToGame(Serialize::JsonToBoard(msg.value), 1.0f, -1);
-    } else if (action == "opponent") {
+    } else if (action == Actions::kOpponent) {
         opponent.told = true;
         opponent.alias = msg.value;
-    } else if (action == "opponentgone") {
+    } else if (action == Actions::kOpponentGone) {
         const int seconds = ParseSeconds(msg.value);
         opponent.away = true;
         opponent.back_by = Now() + seconds;
-    } else if (action == "opponentback") {
+    } else if (action == Actions::kOpponentBack) {
         opponent.away = false;
     }
 }
