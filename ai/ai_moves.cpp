@@ -7,7 +7,7 @@ using namespace Tafl;
 
 std::vector<Move> AI::AllMoves(const Tiles& board_state, int team) const {
     std::vector<Move> moves;
-    GenerateMoves(board_state, width, height, dirs, team, moves);
+    GenerateMoves(board_state, width, height, board->rules, team, moves);
     return moves;
 }
 
