@@ -4,15 +4,16 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "boards/serialize.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "match/identity.h"
-#include "match/move_verdict.h"
 #include "net/network_manager.h"
 #include "rules/components/board_manager.h"
 #include "rules/move_generation.h"
 #include "rules/move_legality.h"
+#include "rules/rules_match.h"
 
 using namespace Tafl;
 using engine::Log;
@@ -176,6 +177,7 @@ void GameManager::TryAlias(const std::string& new_alias) {
 
 void GameManager::ToMenu() {
     ++match_serial_;
+    referee_.reset();
     events.board_removed.Invoke();
     if (board)
         board->ClearHistory();
@@ -207,6 +209,8 @@ void GameManager::ToGame(BoardPtr level, float ai_difficulty, int team) {
         SetupAI(ai_difficulty);
     }
     events.board_laid.Invoke();
+    // After the visuals wrote the rule fixtures into the model: the referee plays on a copy.
+    StartReferee(kAttackers);
     // The roll ends in DiceComplete; with nobody to show it, the first turn begins now.
     if (team == -1 && mode == GameMode::AI && events.dice_rolling.ListenerCount() > 0) {
         events.dice_rolling.Invoke();
@@ -233,11 +237,17 @@ void GameManager::DiceComplete() {
     events.side_marked.Invoke(mode == GameMode::AI ? player_team : current_team);
 }
 
+void GameManager::StartReferee(int first_team) {
+    referee_ = std::make_unique<RulesMatch>(Serialize::DeepClone(board->board), first_team);
+}
+
 void GameManager::NewTurn() {
     actions_left = 1;
-    if (board->TeamSurround(current_team)) {
+    // The referee tested the side on turn when its turn began there.
+    if (referee_ && !referee_->Active() && referee_->Reason() == WinReason::NoMove &&
+        referee_->Winner() != current_team) {
         Log::Debug("No possible move, trapped and lost");
-        TriggerWin((current_team + 1) % num_teams, WinReason::NoMove);
+        TriggerWin(referee_->Winner(), WinReason::NoMove);
         return;
     }
     if (current_team == ai_team && mode == GameMode::AI) {
@@ -254,12 +264,10 @@ void GameManager::EndTurn() {
     turn_counter += 1;
 }
 
-void GameManager::ActionTaken(const Move& move, const MoveReport& report) {
+void GameManager::ActionTaken(const Move& move) {
     actions_left -= 1;
-    if (const std::optional<Verdict> verdict = JudgeMove(*board, move, report, current_team))
-        TriggerWin(verdict->winner, verdict->reason);
     board->AddToHistory(move, current_team);
-    CheckRepetition();
+    Referee(move);
     // Only the local player's own moves: a received move is never sent back.
     if (mode == GameMode::Online && current_team == player_team && network)
         network->MakeMove(move);
@@ -267,12 +275,22 @@ void GameManager::ActionTaken(const Move& move, const MoveReport& report) {
         EndTurn();
 }
 
-void GameManager::CheckRepetition() {
-    const int n = board->GetRepetition(current_team);
-    if (n >= 2)
-        events.repetition_warned.Invoke(current_team);
-    if (n >= 3)
-        TriggerWin((current_team + 1) % num_teams, WinReason::Repetition);
+// The referee plays the move on its own board and decides every end of a match that a move
+// brings; a side unable to move is taken up when its turn begins (NewTurn).
+void GameManager::Referee(const Move& move) {
+    if (!referee_)
+        return;
+    std::vector<MatchEvent> seen;
+    if (const std::string refusal = referee_->Play(move, seen); !refusal.empty()) {
+        Log::Write("The referee refused " + move.ToString() + ": " + refusal);
+        return;
+    }
+    for (const MatchEvent& event : seen) {
+        if (event.type == MatchEventType::RepetitionWarning)
+            events.repetition_warned.Invoke(event.team);
+        if (event.type == MatchEventType::Won && event.reason != WinReason::NoMove)
+            TriggerWin(event.team, event.reason);
+    }
 }
 
 void GameManager::TriggerWin(int team, WinReason reason) {

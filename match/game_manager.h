@@ -12,12 +12,12 @@
 #include "match/win_reason.h"
 #include "rules/board.h"
 #include "rules/move.h"
-#include "rules/move_execution.h"
 
 struct Message;
 struct SyncInfo;
 class BoardManager;
 class NetworkManager;
+class RulesMatch;
 
 // The match controller: which screen the player is on, which kind of match is played, whose
 // turn it is and when a match ends (TriggerWin, the one place that decides it). Every move is
@@ -73,8 +73,8 @@ class GameManager : public engine::Singleton<GameManager> {
     // Whether the match on the board has been won, lost or resigned.
     bool MatchDecided() const { return match_decided_; }
     int TeamPlaying() const { return current_team; }
-    // After every move of a match, whoever made it; `report` is what executing it did.
-    void ActionTaken(const Tafl::Move& move, const MoveReport& report = {});
+    // After every move of a match, whoever made it: the referee judges it.
+    void ActionTaken(const Tafl::Move& move);
     // The first call of a match decides it; later calls during the same match change nothing.
     void TriggerWin(int team, WinReason reason = WinReason::Unspecified);
     void Resign();
@@ -127,7 +127,8 @@ class GameManager : public engine::Singleton<GameManager> {
     void Decide(int team, WinReason reason, bool report);
     void NewTurn();
     void EndTurn();
-    void CheckRepetition();
+    void StartReferee(int first_team);
+    void Referee(const Tafl::Move& move);
     void RunAI();
     void StartOnline();
     void PollMessages();
@@ -145,6 +146,8 @@ class GameManager : public engine::Singleton<GameManager> {
     void CloseOnlineMatch();
 
     int match_serial_ = 0;
+    // The match's referee, on its own copy of the board: every end a move brings is its word.
+    std::unique_ptr<RulesMatch> referee_;
     bool match_decided_ = false;
     // One search per computer turn: a second completion for the same turn is ignored.
     bool awaiting_search_ = false;

@@ -239,6 +239,7 @@ void GameManager::Sync(const SyncInfo& info) {
         ToGame(std::move(level), 1.0f, -1);
         if (game_active && current_team != info.current_team) {
             current_team = info.current_team;
+            StartReferee(current_team);
             NewTurn();
             events.side_marked.Invoke(current_team);
         }

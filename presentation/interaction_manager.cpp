@@ -84,10 +84,10 @@ bool InteractionManager::FixtureAllows(const Move& move) const {
 
 void InteractionManager::MoveGamePiece(const Move& move, engine::GameObject& piece) {
     PlayObserver observer(*this, piece);
-    const MoveReport report = ExecuteMove(*bm, move, observer);
-    // Always, even when the move won the match: the match controller judges it.
+    ExecuteMove(*bm, move, observer);
+    // Always, even when the move won the match: the match controller's referee judges it.
     if (gm)
-        gm->ActionTaken(move, report);
+        gm->ActionTaken(move);
 }
 
 // The visual is found before the model forgets the piece.

@@ -41,8 +41,8 @@ class MatchEventsTest : public testing::Test {
     // Plays `move` on the model and tells the controller, as pointer input does.
     void Play(const Move& move) {
         MoveObserver quiet;
-        const MoveReport report = ExecuteMove(*bm_, move, quiet);
-        gm_->ActionTaken(move, report);
+        ExecuteMove(*bm_, move, quiet);
+        gm_->ActionTaken(move);
     }
     static std::string Won(int team, WinReason reason) {
         return "won " + std::to_string(team) + " " + std::to_string(static_cast<int>(reason));
@@ -65,13 +65,13 @@ TEST_F(MatchEventsTest, AMatchIsReportedInTheOrderItHappens) {
     EXPECT_EQ(heard_, expected);
 }
 
-// No exit visual is needed: the board model's exit decides.
+// No exit visual is needed: the referee's board has the exit.
 TEST_F(MatchEventsTest, AnEscapeIsDecidedOnceByTheController) {
     Rules rules;
     rules.corner_exit = true;
     gm_->mode = GameManager::GameMode::Local;
     gm_->ToGame(DiagramBoard({"x...x", ".....", "K....", "t...t"}, rules), 1.0f, -1);
-    gm_->current_team = 1;
+    Play(Move(4, 0, 3, 0));
     heard_.clear();
     Play(Move(0, 1, 0, 3));
     gm_->TriggerWin(0, WinReason::Resignation);
@@ -79,6 +79,16 @@ TEST_F(MatchEventsTest, AnEscapeIsDecidedOnceByTheController) {
     EXPECT_TRUE(gm_->MatchDecided());
     EXPECT_FALSE(gm_->game_active);
     EXPECT_EQ(gm_->winning_team, 1);
+}
+
+// Taken up when the trapped side's turn begins, as the referee found it after the move.
+TEST_F(MatchEventsTest, ASideThatCannotMoveLosesAsItsTurnBegins) {
+    gm_->mode = GameManager::GameMode::Local;
+    gm_->ToGame(DiagramBoard({".....", "..t..", ".tKt.", "..t..", "t...."}), 1.0f, -1);
+    heard_.clear();
+    Play(Move(0, 0, 0, 1));
+    EXPECT_EQ(heard_, (std::vector<std::string>{Won(0, WinReason::NoMove)}));
+    EXPECT_EQ(gm_->current_team, 1);
 }
 
 TEST_F(MatchEventsTest, EveryRepetitionIsWarnedAndTheThirdLosesTheMatch) {
