@@ -233,7 +233,7 @@ engine::Routine VisualsManager::ParticleCleanup(engine::Ref<engine::GameObject> 
         auto* ps = particle->GetComponentInChildren<engine::ParticleSystem>();
         if (!ps || !ps->IsPlaying())
             break;
-        co_await engine::Wait(1.0);
+        co_await engine::Wait(kParticleCheck);
     }
     if (particle)
         GetScene().Destroy(*particle);

@@ -68,6 +68,8 @@ class VisualsManager : public engine::Singleton<VisualsManager> {
     static constexpr float kPlaceDelay = 0.25f;
     static constexpr float kCaptureDelay = 0.75f;
     static constexpr float kDustCloudTime = 1.0f;
+    // How often a finished particle effect is looked for.
+    static constexpr double kParticleCheck = 1.0;
 
   protected:
     void Awake() override { ClaimInstance(); }

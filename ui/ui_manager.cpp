@@ -238,7 +238,7 @@ void UIManager::SetDiceResult() {
 }
 
 engine::Routine UIManager::HideDice() {
-    co_await engine::Wait(1.0);
+    co_await engine::Wait(kDiceShown);
     Show(dice, false);
     if (gm) {
         gm->DiceComplete();
@@ -246,7 +246,7 @@ engine::Routine UIManager::HideDice() {
 }
 
 engine::Routine UIManager::SetTeamText(int team) {
-    co_await engine::Wait(0.5);
+    co_await engine::Wait(kTurnBannerDelay);
     if (!gm || team != gm->current_team) {
         co_return;
     }
@@ -260,7 +260,7 @@ engine::Routine UIManager::SetTeamText(int team) {
         team_turn_text->text = gm->GetTeamName(team);
         team_turn_text->color = black;
     }
-    co_await engine::Wait(2.0);
+    co_await engine::Wait(kTurnBannerShown);
     if (!gm || team != gm->current_team) {
         co_return;
     }
@@ -270,12 +270,12 @@ engine::Routine UIManager::SetTeamText(int team) {
         if (banner == nullptr || !(banner->color.a > 0)) {
             co_return;
         }
-        co_await engine::Wait(0.05);
+        co_await engine::Wait(kFadeStep);
         if (!gm || team != gm->current_team) {
             co_return;
         }
-        white.a -= 0.1f;
-        black.a -= 0.1f;
+        white.a -= kFadeAlphaStep;
+        black.a -= kFadeAlphaStep;
         if ((banner = team_turn ? team_turn->GetComponent<engine::Image>() : nullptr)) {
             banner->color = white;
         }
@@ -297,15 +297,15 @@ engine::Routine UIManager::RepetitionWarning() {
     if (engine::Image* image = banner()) {
         image->color = white;
     }
-    co_await engine::Wait(1.0);
+    co_await engine::Wait(kRepetitionShown);
     while (true) {
         engine::Image* image = banner();
         if (image == nullptr || !(image->color.a > 0)) {
             Show(repetition, false);
             co_return;
         }
-        co_await engine::Wait(0.05);
-        white.a -= 0.1f;
+        co_await engine::Wait(kFadeStep);
+        white.a -= kFadeAlphaStep;
         if ((image = banner())) {
             image->color = white;
         }
@@ -352,7 +352,7 @@ engine::Routine UIManager::HideFinish() {
             animator->SetTrigger("SlideIn");
         }
     }
-    co_await engine::Wait(1.0);
+    co_await engine::Wait(kMenuSlide);
     // Unless a new match began meanwhile.
     if (gm && (gm->state != GameManager::PlayerState::Game || gm->MatchSerial() == serial)) {
         gm->ToMenu();

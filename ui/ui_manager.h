@@ -100,6 +100,17 @@ class UIManager : public engine::Singleton<UIManager> {
     // Started by ReturnToMenu: the result goes, the menu slides in, 1 s later ToMenu.
     engine::Routine HideFinish();
 
+    // Seconds: the dice's face after the roll, the turn banner's delay and time shown, the
+    // repetition banner's time shown, the menu's slide before the match is left; banners fade
+    // by kFadeAlphaStep every kFadeStep.
+    static constexpr double kDiceShown = 1.0;
+    static constexpr double kTurnBannerDelay = 0.5;
+    static constexpr double kTurnBannerShown = 2.0;
+    static constexpr double kRepetitionShown = 1.0;
+    static constexpr double kMenuSlide = 1.0;
+    static constexpr double kFadeStep = 0.05;
+    static constexpr float kFadeAlphaStep = 0.1f;
+
   protected:
     void Awake() override;
     void Start() override;
