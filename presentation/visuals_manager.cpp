@@ -50,6 +50,8 @@ void PlayParticles(engine::GameObject& obj) {
 void VisualsManager::Start() {
     board = BoardManager::instance;
     gm = GameManager::instance;
+    if (gm)
+        side_marked_ = gm->events.side_marked.Subscribe([this](int team) { HighlightTeam(team); });
 }
 
 engine::GameObject* VisualsManager::GetPiece(int x, int y) const {

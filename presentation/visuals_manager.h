@@ -74,4 +74,7 @@ class VisualsManager : public engine::Singleton<VisualsManager> {
   protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
+
+  private:
+    engine::Connection side_marked_;  // the first turn's pieces are marked
 };
