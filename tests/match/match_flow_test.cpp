@@ -238,3 +238,23 @@ TEST(MatchComputer, ItsSearchAndTheMatchFlowLogOnlyDebugLines) {
             EXPECT_EQ(Count(log, line), debug ? 1 : 0) << line << (debug ? " (debug)" : "");
     }
 }
+
+// The screens and the board's visuals may go before the match controller: what it reports
+// afterwards reaches nobody, and the match still ends.
+TEST(MatchFlow, AMatchEndsAfterItsScreensAndVisualsAreGone) {
+    MatchHarness h;
+    h.Start(Mode::Local, DiagramBoard({".......", ".t.....", ".......", "...K...", ".......",
+                                       ".....t.", "......."},
+                                      With(false, false)));
+    engine::Scene& scene = h.Driver().GetScene();
+    for (const char* name : {"UI", "VisualsManager", "Creator"}) {
+        engine::GameObject* object = scene.Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        scene.DestroyImmediate(*object);
+    }
+    h.Gm().Resign();
+    h.Gm().ToMenu();
+    h.RunFor(1);
+    EXPECT_EQ(h.Gm().winning_team, 1);
+    EXPECT_EQ(h.Gm().state, GameManager::PlayerState::Menu);
+}
