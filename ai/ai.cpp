@@ -1,7 +1,5 @@
 #include "ai/ai.h"
 
-#include "rules/move_generation.h"
-
 #include <cassert>
 #include <random>
 #include <sstream>
@@ -82,8 +80,13 @@ Move AI::GetMove(Tiles& board_state, int team) {
     max_depth = width < kNarrowBoard ? kNarrowDepth : kWideDepth;
 
     // Steps 3-4: shuffled root moves; the first one stands until a rated move beats it.
+    PrepareSearch(board_state, max_depth);
+    Ply& root = plies_[size_t(max_depth)];
+    root.moves.clear();
+    search_.GenerateMoves(team, root.moves);
     root_moves_.clear();
-    GenerateMoves(board_state, width, height, board->rules, team, root_moves_);
+    for (const PackedMove m : root.moves)
+        root_moves_.push_back(search_.ToMove(m));
     Shuffle(root_moves_);
     Move best = root_moves_.empty() ? Move() : root_moves_[0];
     float best_rating = team == 0 ? -kNoRating : kNoRating;
@@ -91,8 +94,7 @@ Move AI::GetMove(Tiles& board_state, int team) {
     // Steps 5-6: never undo the side's own last move; skip moves at random by difficulty.
     // The moves are made on the position only; every one is undone, so the copy is never
     // touched.
-    PrepareSearch(board_state, max_depth);
-    Position::Captures& captures = plies_[size_t(max_depth)].captures;
+    Position::Captures& captures = root.captures;
     const Move last = bm->GetLastMove(team);
     for (const Move& m : root_moves_) {
         if (m.from == last.to && m.to == last.from)

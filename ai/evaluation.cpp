@@ -5,8 +5,8 @@ using namespace Tafl;
 // The rating and the escape test are the position's; these read a tiles array through one.
 
 float AI::EvalBoard(const Tiles& board_state) const {
-    const Position position(Board{"", width, height, board_state, board->rules},
-                            ShieldWallOrder::BeforeRemoval);
+    Position position(Board{"", width, height, board_state, board->rules},
+                      ShieldWallOrder::BeforeRemoval);
     SearchRating rating;
     rating.Prepare(position, RatingValues());
     return rating.Eval(position);

@@ -14,9 +14,10 @@ bool WholeNumber(float v) {
 
 }  // namespace
 
-void SearchRating::Prepare(const Position& position, const Values& values) {
+void SearchRating::Prepare(Position& position, const Values& values) {
     values_ = values;
-    piece_values_.assign(size_t(position.PieceCount()) + 1, PieceValue{});
+    weights_.assign(size_t(position.PieceCount()) + 1, 0);
+    kings_.clear();
     exact_sum_ = true;
     double bound = 0;
     for (int id = 1; id <= position.PieceCount(); ++id) {
@@ -24,36 +25,32 @@ void SearchRating::Prepare(const Position& position, const Values& values) {
         // The very expressions ScanEval uses, so their rounding is the same.
         const int sign = p.team == 0 ? 1 : -1;
         const float w = p.team == values.ai_team ? values.def_bias : values.atk_bias;
-        PieceValue& v = piece_values_[size_t(id)];
         if (p.kind == Position::kSwedePiece) {
             const float kept = w * static_cast<float>(sign * values.swede);
             exact_sum_ = exact_sum_ && WholeNumber(kept);
-            v.kept = int32_t(kept);
+            weights_[size_t(id)] = int32_t(kept);
             bound += std::fabs(double(kept));
         } else if (p.kind == Position::kKingPiece) {
             const float kept = w * static_cast<float>(sign * values.king);
             const float escaped = static_cast<float>(sign * values.win);
             exact_sum_ = exact_sum_ && WholeNumber(kept) && WholeNumber(escaped);
-            v.kept = int32_t(kept);
-            v.escaped = int32_t(escaped);
-            v.king = true;
+            kings_.push_back({uint16_t(id), int32_t(kept), int32_t(escaped)});
             bound += std::max(std::fabs(double(kept)), std::fabs(double(escaped)));
         }
     }
     // Every partial sum must stay a whole number a float holds exactly.
     exact_sum_ = exact_sum_ && bound <= double(1 << 24);
+    position.SetWeights(weights_);
 }
 
 float SearchRating::Eval(const Position& position) const {
     if (!exact_sum_)
         return ScanEval(position);
-    int64_t sum = 0;
-    for (size_t id = 1; id < piece_values_.size(); ++id) {
-        const int c = position.CellOf(uint16_t(id));
-        if (c == 0)
-            continue;
-        const PieceValue& v = piece_values_[id];
-        sum += v.king && position.KingEscaped(c) ? v.escaped : v.kept;
+    int64_t sum = position.WeightSum();
+    for (const KingValue& king : kings_) {
+        const int c = position.CellOf(king.piece);
+        if (c != 0)
+            sum += position.KingEscaped(c) ? king.escaped : king.kept;
     }
     return static_cast<float>(sum);
 }

@@ -20,8 +20,9 @@ class SearchRating {
         int ai_team = 1;
     };
 
-    // Takes the pieces of `position` (the same position, or one made from it by moves).
-    void Prepare(const Tafl::Position& position, const Values& values);
+    // Takes the pieces of `position` and gives it their weights, so that make and undo keep
+    // the material; rates that position, or one made from it by moves.
+    void Prepare(Tafl::Position& position, const Values& values);
     float Eval(const Tafl::Position& position) const;
 
   private:
@@ -30,11 +31,12 @@ class SearchRating {
 
     Values values_;
     // Whole-number contributions by piece: with them the rating is an exact sum in any order.
-    struct PieceValue {
-        int32_t kept = 0;  // a Swede's value, or a King's while he has not escaped
+    struct KingValue {
+        uint16_t piece = 0;
+        int32_t kept = 0;  // while he has not escaped
         int32_t escaped = 0;
-        bool king = false;
     };
-    std::vector<PieceValue> piece_values_;
+    std::vector<KingValue> kings_;
+    std::vector<int32_t> weights_;  // the Swedes' values, by piece
     bool exact_sum_ = false;
 };

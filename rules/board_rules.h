@@ -88,8 +88,9 @@ class BoardRules {
     const std::vector<Tafl::Move>& History(int team) const {
         return team == 0 ? history_t0 : history_t1;
     }
-    // The pieces of `board_state` that `captures` (cells of `position`) names, in order.
-    void AppendPieces(const Tafl::Position& position, const Tafl::Position::Captures& captures,
-                      size_t first, const Tafl::Tiles& board_state,
-                      std::vector<Tafl::Capture>& out) const;
+    // The pieces of `board_state` that a capture test of its position finds for the piece on
+    // (x, y), appended in order.
+    using CaptureTest = void (Tafl::Position::*)(int, int, Tafl::Position::Captures&) const;
+    void AppendFound(CaptureTest test, int x, int y, const Tafl::Tiles& board_state,
+                     std::vector<Tafl::Capture>& out) const;
 };

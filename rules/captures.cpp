@@ -11,16 +11,6 @@ Position BoardRules::PositionOf(const Tiles& board_state) const {
     return position;
 }
 
-void BoardRules::AppendPieces(const Position& position, const Position::Captures& captures,
-                              size_t first, const Tiles& board_state,
-                              std::vector<Capture>& out) const {
-    for (size_t i = first; i < captures.cells.size(); ++i) {
-        const int x = position.X(captures.cells[i]);
-        const int y = position.Y(captures.cells[i]);
-        out.emplace_back(board_state[size_t(Index(x, y))]->piece, x, y);
-    }
-}
-
 std::vector<Capture> BoardRules::CheckCapture(int x, int y, const Tiles& board_state) const {
     std::vector<Capture> captures;
     AppendCaptures(x, y, board_state, captures);
@@ -35,20 +25,25 @@ std::vector<Capture> BoardRules::CheckShieldWall(int x, int y, const Tiles& boar
 
 void BoardRules::AppendCaptures(int x, int y, const Tiles& board_state,
                                 std::vector<Capture>& out) const {
-    const Position position = PositionOf(board_state);
-    const int cell = position.Cell(x, y);
-    Position::Captures captures;
-    position.AppendCustodial(cell, position.PieceAt(cell).team, captures);
-    AppendPieces(position, captures, 0, board_state, out);
+    AppendFound(&Position::AppendCustodial, x, y, board_state, out);
 }
 
 void BoardRules::AppendShieldWall(int x, int y, const Tiles& board_state,
                                   std::vector<Capture>& out) const {
+    AppendFound(&Position::AppendShieldWall, x, y, board_state, out);
+}
+
+void BoardRules::AppendFound(CaptureTest test, int x, int y, const Tiles& board_state,
+                             std::vector<Capture>& out) const {
     const Position position = PositionOf(board_state);
     const int cell = position.Cell(x, y);
     Position::Captures captures;
-    position.AppendShieldWall(cell, position.PieceAt(cell).team, captures);
-    AppendPieces(position, captures, 0, board_state, out);
+    (position.*test)(cell, position.PieceAt(cell).team, captures);
+    for (const uint16_t c : captures.cells) {
+        const int cx = position.X(c);
+        const int cy = position.Y(c);
+        out.emplace_back(board_state[size_t(Index(cx, cy))]->piece, cx, cy);
+    }
 }
 
 bool BoardRules::CheckDefendersFort(int x, int y, const Tiles& board_state) const {

@@ -1,5 +1,8 @@
 #include "rules/position.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace Tafl {
 
 namespace {
@@ -32,20 +35,51 @@ Position::Kind KindOf(const Piece& p) {
 
 Position::Position(const Board& board, ShieldWallOrder order, int side_to_move) {
     Build(board.tiles, board.width, board.height, board.rules, order, side_to_move);
-    auto record = std::make_shared<Record>(*record_);
-    record->name = board.name;
-    record_ = std::move(record);
+    record_->name = board.name;
 }
 
 void Position::Build(const Tiles& tiles, int width, int height, const Rules& rules,
                      ShieldWallOrder order, int side_to_move) {
+    if (!Fits(width, height) || tiles.size() != size_t(width) * size_t(height)) {
+        throw std::length_error(
+            "a " + std::to_string(width) + " x " + std::to_string(height) + " board with " +
+            std::to_string(tiles.size()) +
+            " tiles cannot be played: (width + 2) x (height + 2) may be at most 65535"
+            " (253 x 253 is the largest square board)");
+    }
     width_ = width;
     height_ = height;
     stride_ = width + 2;
     rules_ = rules;
     order_ = order;
+    side_to_move_ = side_to_move;
     dir_ = {-1, stride_, 1, -stride_};
-    const size_t cells = size_t(stride_) * size_t(height + 2);
+    ClearCells();
+    // A record no copy shares is filled again in place, so a warm rebuild allocates nothing.
+    if (record_ == nullptr || record_.use_count() > 1)
+        record_ = std::make_shared<Record>();
+    record_->name.clear();
+    record_->themes.resize(size_t(width) * size_t(height));
+    record_->fixtures.assign(record_->themes.size(), std::nullopt);
+    record_->piece_types.resize(1);
+    key_classes_.clear();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Tile& tile = *tiles[size_t(x + y * width)];
+            cells_[size_t(Cell(x, y))] = kEmpty;
+            record_->themes[size_t(x + y * width)] = tile.type;
+            if (tile.obj != nullptr)
+                AddFixture(x, y, *tile.obj);
+            if (tile.piece != nullptr)
+                AddPiece(Cell(x, y), *tile.piece);
+        }
+    }
+    FillKeyTable();
+    key_ = ComputeKey();
+}
+
+void Position::ClearCells() {
+    const size_t cells = size_t(stride_) * size_t(height_ + 2);
     cells_.assign(cells, kOff);
     fixtures_.assign(cells, 0);
     cell_x_.resize(cells);
@@ -57,72 +91,83 @@ void Position::Build(const Tiles& tiles, int width, int height, const Rules& rul
     pieces_.assign(1, PieceInfo{});
     piece_cell_.assign(1, 0);
     sources_.assign(1, nullptr);
+    weights_.assign(1, 0);
+    weight_sum_ = 0;
     kings_.clear();
     side_pieces_[0].clear();
     side_pieces_[1].clear();
     side_count_ = {0, 0};
-    masked_ = width <= kMaskedSide && height <= kMaskedSide;
-    rows_.assign(masked_ ? size_t(height) : 0, 0);
-    columns_.assign(masked_ ? size_t(width) : 0, 0);
+    masked_ = width_ <= kMaskedSide && height_ <= kMaskedSide;
+    rows_.assign(masked_ ? size_t(height_) : 0, 0);
+    columns_.assign(masked_ ? size_t(width_) : 0, 0);
     row_fixtures_.assign(rows_.size(), 0);
     column_fixtures_.assign(columns_.size(), 0);
-    side_to_move_ = side_to_move;
+}
 
-    auto record = std::make_shared<Record>();
-    record->themes.resize(size_t(width) * size_t(height));
-    record->fixtures.resize(record->themes.size());
-    record->piece_types.emplace_back();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const size_t index = size_t(x + y * width);
-            const Tile& tile = *tiles[index];
-            const int c = Cell(x, y);
-            cells_[size_t(c)] = kEmpty;
-            record->themes[index] = tile.type;
-            if (tile.obj != nullptr) {
-                record->fixtures[index] = std::make_shared<const Object>(*tile.obj);
-                const bool king_only = tile.obj->type == kKingsThrone || tile.obj->type == kExit;
-                fixtures_[size_t(c)] =
-                    uint8_t(kHasObject | (tile.obj->can_capture ? kObjectCaptures : 0) |
-                            (tile.obj->type == kExit ? kIsExit : 0) | (king_only ? kKingOnly : 0));
-                if (masked_) {
-                    row_fixtures_[size_t(y)] |= uint32_t(1) << x;
-                    column_fixtures_[size_t(x)] |= uint32_t(1) << y;
-                }
-            }
-            if (tile.piece == nullptr)
-                continue;
-            const Piece& p = *tile.piece;
-            PieceInfo info;
-            info.team = p.team;
-            info.can_capture = p.can_capture;
-            info.kind = KindOf(p);
-            info.zobrist = PieceClass(p);
-            const auto id = uint16_t(pieces_.size());
-            pieces_.push_back(info);
-            piece_cell_.push_back(0);
-            sources_.push_back(&p);
-            record->piece_types.push_back(p.type);
-            if (info.kind == kKingPiece)
-                kings_.push_back(id);
-            side_pieces_[p.team == kAttackers ? 0 : 1].push_back(id);
-            Place(c, id);
-        }
+void Position::AddFixture(int x, int y, const Object& obj) {
+    record_->fixtures[size_t(x + y * width_)] = obj;
+    const bool king_only = obj.type == kKingsThrone || obj.type == kExit;
+    fixtures_[size_t(Cell(x, y))] =
+        uint8_t(kHasObject | (obj.can_capture ? kObjectCaptures : 0) |
+                (obj.type == kExit ? kIsExit : 0) | (king_only ? kKingOnly : 0));
+    if (masked_) {
+        row_fixtures_[size_t(y)] |= uint32_t(1) << x;
+        column_fixtures_[size_t(x)] |= uint32_t(1) << y;
     }
-    record_ = std::move(record);
-    key_ = ComputeKey();
+}
+
+void Position::AddPiece(int cell, const Piece& p) {
+    PieceInfo info;
+    info.team = p.team;
+    info.can_capture = p.can_capture;
+    info.kind = KindOf(p);
+    const uint64_t cls = PieceClass(p);
+    size_t k = 0;
+    while (k < key_classes_.size() && key_classes_[k] != cls)
+        ++k;
+    if (k == key_classes_.size())
+        key_classes_.push_back(cls);
+    info.key_row = uint16_t(k);
+    const auto id = uint16_t(pieces_.size());
+    pieces_.push_back(info);
+    piece_cell_.push_back(0);
+    sources_.push_back(&p);
+    weights_.push_back(0);
+    record_->piece_types.push_back(p.type);
+    if (info.kind == kKingPiece)
+        kings_.push_back(id);
+    side_pieces_[p.team == kAttackers ? 0 : 1].push_back(id);
+    Place(cell, id);
+}
+
+// One row of keys per class of piece; the keys themselves depend only on the class and the
+// cell, so equal positions have equal keys however they were built.
+void Position::FillKeyTable() {
+    const size_t cells = cells_.size();
+    key_table_.resize(key_classes_.size() * cells);
+    for (size_t k = 0; k < key_classes_.size(); ++k) {
+        for (size_t c = 0; c < cells; ++c)
+            key_table_[k * cells + c] =
+                Mix(key_classes_[k] ^ (uint64_t(c) * 0xD6E8FEB86659FD93ull));
+    }
+}
+
+void Position::SetWeights(const std::vector<int32_t>& weights) {
+    weight_sum_ = 0;
+    for (size_t id = 1; id < pieces_.size(); ++id) {
+        weights_[id] = id < weights.size() ? weights[id] : 0;
+        if (piece_cell_[id] != 0)
+            weight_sum_ += weights_[id];
+    }
 }
 
 void Position::Place(int cell, uint16_t piece) {
     cells_[size_t(cell)] = piece;
     piece_cell_[piece] = uint16_t(cell);
+    weight_sum_ += weights_[piece];
     if (masked_)
         Occupy(cell);
     ++side_count_[pieces_[piece].team == kAttackers ? 0 : 1];
-}
-
-uint64_t Position::PieceKey(int cell, uint16_t piece) const {
-    return Mix(pieces_[piece].zobrist ^ (uint64_t(cell) * 0xD6E8FEB86659FD93ull));
 }
 
 uint64_t Position::ComputeKey() const {
@@ -180,6 +225,7 @@ void Position::Remove(int cell) {
         return;  // listed twice: already gone
     key_ ^= PieceKey(cell, id);
     --side_count_[pieces_[id].team == kAttackers ? 0 : 1];
+    weight_sum_ -= weights_[id];
     piece_cell_[id] = 0;
     cells_[size_t(cell)] = kEmpty;
     if (masked_)

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "rules/board.h"
@@ -51,7 +53,7 @@ class Position {
         int32_t team = 0;
         bool can_capture = false;
         Kind kind = kOtherPiece;
-        uint64_t zobrist = 0;  // the same for pieces that are interchangeable
+        uint16_t key_row = 0;  // its class's row of Zobrist keys
     };
 
     // The cells one move emptied, in the order found (with ShieldWallOrder::BeforeRemoval a
@@ -67,7 +69,15 @@ class Position {
         }
     };
 
+    // Cells are 16-bit: a board with its border must fit in 65,535 of them (253 x 253 and any
+    // smaller board do).
+    static bool Fits(int width, int height) {
+        return width >= 1 && height >= 1 &&
+               int64_t(width + 2) * int64_t(height + 2) <= int64_t(kOff);
+    }
+
     Position() = default;
+    // Both throw std::length_error for a board that does not fit.
     Position(const Board& board, ShieldWallOrder order, int side_to_move = kAttackers);
     // `tiles` laid out like Board::tiles for a width x height board with `rules`.
     void Build(const Tiles& tiles, int width, int height, const Rules& rules, ShieldWallOrder order,
@@ -123,6 +133,11 @@ class Position {
     int SideToMove() const { return side_to_move_; }
     // Zobrist key of the pieces on their squares and the side to move.
     uint64_t Key() const { return key_; }
+    // A running sum of whole-number weights the caller gives the pieces (by piece number, 0
+    // for pieces it leaves out), over the pieces on the board: a rating's material kept up to
+    // date by make and undo.
+    void SetWeights(const std::vector<int32_t>& weights);
+    int64_t WeightSum() const { return weight_sum_; }
     // The key Build would give this position: for checks.
     uint64_t ComputeKey() const;
 
@@ -156,8 +171,8 @@ class Position {
     struct Record {
         std::string name;
         std::vector<std::string> themes;
-        std::vector<std::shared_ptr<const Object>> fixtures;  // by square index
-        std::vector<std::string> piece_types;                 // by piece
+        std::vector<std::optional<Object>> fixtures;  // by square index
+        std::vector<std::string> piece_types;         // by piece
     };
 
     bool KingEnclosed(int cell) const;
@@ -175,7 +190,13 @@ class Position {
     void Remove(int cell);
     void Restore(int cell, uint16_t piece);
     void Place(int cell, uint16_t piece);
-    uint64_t PieceKey(int cell, uint16_t piece) const;
+    uint64_t PieceKey(int cell, uint16_t piece) const {
+        return key_table_[size_t(pieces_[piece].key_row) * cells_.size() + size_t(cell)];
+    }
+    void ClearCells();
+    void AddFixture(int x, int y, const Object& obj);
+    void AddPiece(int cell, const Piece& p);
+    void FillKeyTable();
 
     int width_ = 0;
     int height_ = 0;
@@ -203,7 +224,12 @@ class Position {
     std::vector<uint32_t> column_fixtures_;
     int side_to_move_ = kAttackers;
     uint64_t key_ = 0;
-    std::shared_ptr<const Record> record_;
+    std::vector<uint64_t> key_classes_;
+    std::vector<uint64_t> key_table_;
+    std::vector<int32_t> weights_;
+    int64_t weight_sum_ = 0;
+    // Shared by copies; a copy never changes it.
+    std::shared_ptr<Record> record_;
 };
 
 }  // namespace Tafl

@@ -66,6 +66,12 @@ std::string RulesMatch::Play(const Move& move, std::vector<MatchEvent>& events) 
     return "";
 }
 
+void RulesMatch::Concede(int team, WinReason reason, std::vector<MatchEvent>& events) {
+    events_ = &events;
+    TriggerWin(team == kAttackers ? kDefenders : kAttackers, reason);
+    events_ = &opening_events_;
+}
+
 void RulesMatch::MakeMove(const Move& move) {
     const PiecePtr piece = rules_.GetPieceAt(move.from.x, move.from.y);
     MatchEvent moved = Of(MatchEventType::Moved, current_team_);

@@ -34,6 +34,9 @@ class RulesMatch {
     std::string Play(const Tafl::Move& move, std::vector<Tafl::MatchEvent>& events);
     // The same with one line per event that has one (see EventLine).
     std::string Play(const Tafl::Move& move, std::vector<std::string>& events);
+    // `team` leaves the match for `reason` (Resignation, OpponentGone, ServerDecided): the
+    // other side wins. Appends the win; a match already over is left as it is.
+    void Concede(int team, WinReason reason, std::vector<Tafl::MatchEvent>& events);
     // What starting the match produced: the first turn, or a side trapped from the start.
     const std::vector<Tafl::MatchEvent>& OpeningMatchEvents() const { return opening_events_; }
     std::vector<std::string> OpeningEvents() const;

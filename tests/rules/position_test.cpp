@@ -5,6 +5,7 @@
 #include "boards/serialize.h"
 #include "rules/perft.h"
 #include "rules/position.h"
+#include "rules/rules_match.h"
 #include "tests/support/diagram_board.h"
 
 using namespace Tafl;
@@ -160,5 +161,39 @@ TEST(RulesPosition, CountsWhatItGeneratesOnBoardsOfAnySize) {
             EXPECT_EQ(p.CountMoves(team), moves.size()) << width << " team " << team;
             EXPECT_LE(moves.size(), p.MoveCapacity());
         }
+    }
+}
+
+TEST(RulesPosition, ACopyKeepsItsBoardWhenTheOriginalIsBuiltAgain) {
+    const BoardPtr brandubh = Map("brandubh.json");
+    const BoardPtr tablut = Map("tablut.json");
+    Position p(*brandubh, ShieldWallOrder::AfterCustodial);
+    const Position copy = p;
+    p.Build(tablut->tiles, tablut->width, tablut->height, tablut->rules,
+            ShieldWallOrder::AfterCustodial);
+    EXPECT_EQ(Serialize::BoardToJson(*copy.ToBoard()), Serialize::BoardToJson(*brandubh));
+    EXPECT_TRUE(p.Mirrors(tablut->tiles));
+    EXPECT_EQ(p.Key(), Position(*tablut, ShieldWallOrder::AfterCustodial).Key());
+}
+
+TEST(RulesPosition, PerftOfThe11x11Opening) {
+    const BoardPtr board = Map("copenhagen.json");
+    Position p(*board, ShieldWallOrder::AfterCustodial);
+    const uint64_t expected[] = {116, 6788, 806344};
+    for (int depth = 1; depth <= 3; ++depth)
+        EXPECT_EQ(Perft(p, depth).Count(), expected[depth - 1]) << "depth " << depth;
+}
+
+TEST(RulesPosition, ABoardTooLargeToPlayIsRefusedWithItsSize) {
+    EXPECT_TRUE(Position::Fits(253, 253));
+    EXPECT_FALSE(Position::Fits(254, 254));
+    EXPECT_TRUE(Position::Fits(1000, 60));
+    BoardRules big;
+    big.DefaultBoard(254, 254, "Grass");
+    try {
+        RulesMatch match(big.board);
+        FAIL() << "a 254 x 254 board was played";
+    } catch (const std::length_error& e) {
+        EXPECT_NE(std::string(e.what()).find("254 x 254"), std::string::npos) << e.what();
     }
 }

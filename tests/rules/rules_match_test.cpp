@@ -296,3 +296,17 @@ TEST(RulesMatchEvents, TheEndOfAMatchCarriesItsReason) {
         EXPECT_EQ(match.Winner(), c.winner) << c.line;
     }
 }
+
+TEST(RulesMatchEvents, ASideThatGivesUpLosesOnceAndTheMatchStaysOver) {
+    RulesMatch match(DiagramBoard({"t....", ".....", "..K..", ".....", "....T"}));
+    std::vector<MatchEvent> events;
+    match.Concede(kDefenders, WinReason::Resignation, events);
+    EXPECT_EQ(events, std::vector<MatchEvent>{Typed(MatchEventType::Won, kAttackers, {}, {}, "",
+                                                    WinReason::Resignation)});
+    EXPECT_EQ(match.EndReason(), "the defender resigned");
+    events.clear();
+    match.Concede(kAttackers, WinReason::OpponentGone, events);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(match.Winner(), kAttackers);
+    EXPECT_EQ(match.Play(Move(0, 4, 1, 4), events), "The match is over");
+}
