@@ -285,11 +285,29 @@ void GameManager::Referee(const Move& move) {
         Log::Write("The referee refused " + move.ToString() + ": " + refusal);
         return;
     }
+    Judge(seen, true);
+}
+
+// `loser` gives up or is given up (resignation, the server's verdict): the referee records
+// the win of the other side like any other.
+void GameManager::Concede(int loser, WinReason reason, bool report) {
+    if (referee_) {
+        std::vector<MatchEvent> seen;
+        referee_->Concede(loser, reason, seen);
+        Judge(seen, report);
+    }
+    // With no referee, or one that found the match over before the board did (a side trapped
+    // while the dice still roll), the concession decides it.
+    Decide(1 - loser, reason, report);
+}
+
+void GameManager::Judge(const std::vector<MatchEvent>& seen, bool report) {
     for (const MatchEvent& event : seen) {
         if (event.type == MatchEventType::RepetitionWarning)
             events.repetition_warned.Invoke(event.team);
+        // A side that cannot move loses as its turn begins (NewTurn), not before.
         if (event.type == MatchEventType::Won && event.reason != WinReason::NoMove)
-            TriggerWin(event.team, event.reason);
+            Decide(event.team, event.reason, report);
     }
 }
 
@@ -315,10 +333,10 @@ void GameManager::Resign() {
     // Online, the one who presses is always the local player, whoever is on turn: resigning
     // during the opponent's turn must not claim a win.
     if (mode == GameMode::Online && (player_team == 0 || player_team == 1)) {
-        TriggerWin(1 - player_team, WinReason::Resignation);
+        Concede(player_team, WinReason::Resignation, true);
         return;
     }
-    TriggerWin((current_team + 1) % num_teams, WinReason::Resignation);
+    Concede(current_team, WinReason::Resignation, true);
 }
 
 std::string GameManager::GetTeamName(int team) const {

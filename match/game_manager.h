@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ai/ai.h"
 #include "engine/core/routine.h"
@@ -18,6 +19,9 @@ struct SyncInfo;
 class BoardManager;
 class NetworkManager;
 class RulesMatch;
+namespace Tafl {
+struct MatchEvent;
+}
 
 // The match controller: which screen the player is on, which kind of match is played, whose
 // turn it is and when a match ends (TriggerWin, the one place that decides it). Every move is
@@ -125,6 +129,9 @@ class GameManager : public engine::Singleton<GameManager> {
     void SetupAI(float difficulty);
     // TriggerWin's work; `report` tells the server (a verdict of the server's own is not).
     void Decide(int team, WinReason reason, bool report);
+    void Concede(int loser, WinReason reason, bool report);
+    // What the referee reported: its win decides the match.
+    void Judge(const std::vector<Tafl::MatchEvent>& seen, bool report);
     void NewTurn();
     void EndTurn();
     void StartReferee(int first_team);

@@ -155,11 +155,11 @@ void GameManager::HandleResponse(const Message& msg) {
             // stayed away): its word is the result, and nothing is reported back.
             const bool won = msg.value == Actions::kWin;
             opponent_stayed_away = won && opponent.away;
-            Decide(won ? player_team : 1 - player_team,
-                   !won                   ? WinReason::ServerDecided
-                   : opponent_stayed_away ? WinReason::OpponentGone
-                                          : WinReason::Resignation,
-                   false);
+            Concede(won ? 1 - player_team : player_team,
+                    !won                   ? WinReason::ServerDecided
+                    : opponent_stayed_away ? WinReason::OpponentGone
+                                           : WinReason::Resignation,
+                    false);
         } else if (undecided) {
             game_active = false;
             events.match_left.Invoke();
