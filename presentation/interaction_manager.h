@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "engine/core/event.h"
 #include "engine/core/physics_2d.h"
 #include "engine/core/routine.h"
@@ -18,7 +16,7 @@ class VisualsManager;
 // remote player's moves, which the match controller reports, are replayed here the same way
 // (picked up, held a moment, set down). Every move of a match is executed here
 // (MoveGamePiece): the fixture reacts, the model and the piece visual move, captures are
-// removed with their effects, and the match controller is told what the move did.
+// removed with their effects, and the match controller is told of the move.
 class InteractionManager : public engine::Singleton<InteractionManager> {
   public:
     engine::LayerMask tile_mask = 0;   // set in the scene: physics layers of tile colliders
