@@ -13,10 +13,12 @@ declare -A forbidden=(
   [rules/components]="match net ai presentation ui scene app server"
   [boards/components]="match net ai presentation ui scene app server"
   [ai]="engine boards match net presentation ui scene app server"
+  [net]="engine match ai presentation ui scene app server"
   [server]="engine match ai presentation ui scene app"
   [match]="presentation ui scene app server"
   [presentation]="ui scene app server"
   [ui]="scene app server"
+  [scene]="app server"
   [fuzz]="engine match ai presentation ui scene app server"
 )
 
