@@ -76,8 +76,9 @@ void UIManager::Show(const engine::Ref<engine::GameObject>& object, bool shown) 
 }
 
 void UIManager::Awake() {
-    ClaimInstance();
-    ObserveMatch();
+    // A second screen manager goes at the end of the frame and observes nothing meanwhile.
+    if (ClaimInstance())
+        ObserveMatch();
 }
 
 void UIManager::ObserveMatch() {
@@ -111,7 +112,8 @@ void UIManager::ObserveMatch() {
 }
 
 void UIManager::Start() {
-    ObserveMatch();
+    if (instance.Get() == this)
+        ObserveMatch();
     gm = GameManager::instance;
     if (VisualsManager* visuals = VisualsManager::instance.Get())
         links_.push_back(visuals->dice_finished.Subscribe([this] { SetDiceResult(); }));
