@@ -30,7 +30,7 @@ struct MatchEvents {
     engine::Event<> dice_rolling;
     // The first turn began: the pieces of `team` are marked.
     engine::Event<int> side_marked;
-    // `team` is on turn (not said for the first turn of a match against the computer).
+    // `team` is on turn (not said for the first two turns of a match against the computer).
     engine::Event<int> turn_announced;
     // The side on turn played the same move a second time.
     engine::Event<int> repetition_warned;
