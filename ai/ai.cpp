@@ -8,6 +8,17 @@ using namespace Tafl;
 
 namespace {
 
+// Boards narrower than this are searched a ply deeper.
+constexpr int kNarrowBoard = 8;
+constexpr int kNarrowDepth = 3;
+constexpr int kWideDepth = 2;
+// Worse than any rating: the start of a side's best so far.
+constexpr float kNoRating = 9999.0f;
+// The window of the root's searches, wider than any rating.
+constexpr float kWindow = 10000.0f;
+// Below this an escape is worth a line in the log (it is the attackers' loss).
+constexpr float kLoggedWin = -500.0f;
+
 uint64_t UnpredictableSeed() {
     std::random_device device;
     return (uint64_t{device()} << 32) ^ device();
@@ -66,7 +77,7 @@ Move AI::GetMove(Tiles& board_state, int team) {
 
     // Step 2: three plies on narrow boards, two otherwise.
     moves_evaled = 0;
-    max_depth = width < 8 ? 3 : 2;
+    max_depth = width < kNarrowBoard ? kNarrowDepth : kWideDepth;
 
     // Steps 3-4: shuffled root moves; the first one stands until a rated move beats it.
     PrepareSearch(board_state, max_depth);
@@ -78,7 +89,7 @@ Move AI::GetMove(Tiles& board_state, int team) {
         root_moves_.push_back(search_.ToMove(m));
     Shuffle(root_moves_);
     Move best = root_moves_.empty() ? Move() : root_moves_[0];
-    float best_rating = team == 0 ? -9999.0f : 9999.0f;
+    float best_rating = team == 0 ? -kNoRating : kNoRating;
 
     // Steps 5-6: never undo the side's own last move; skip moves at random by difficulty.
     // The moves are made on the position only; every one is undone, so the copy is never
@@ -95,7 +106,7 @@ Move AI::GetMove(Tiles& board_state, int team) {
         ++moves_evaled;
         search_.MakeMove(from, to, captures);
         // After the computer's move the other side moves; team 1's opponent maximises.
-        const float v = Search(max_depth - 1, -10000.0f, 10000.0f, team != 0);
+        const float v = Search(max_depth - 1, -kWindow, kWindow, team != 0);
         search_.UndoMove(from, to, captures);
         if (team == 0 ? v > best_rating : v < best_rating) {
             best = m;
@@ -136,7 +147,7 @@ float AI::Search(int depth, float alpha, float beta, bool isMax) {
         return rating_.Eval(search_);
 
     // Steps 4-5: alpha-beta over the moves in generation order.
-    float value = isMax ? -9999.0f : 9999.0f;
+    float value = isMax ? -kNoRating : kNoRating;
     for (const uint32_t packed : ply.moves) {
         const int from = MoveFrom(packed);
         const int to = MoveTo(packed);
@@ -145,7 +156,7 @@ float AI::Search(int depth, float alpha, float beta, bool isMax) {
         if (search_.IsKingAt(to) && search_.KingEscaped(to)) {
             // A win replaces the running value: an earlier escape rates more extreme.
             value = rating_.Eval(search_) * static_cast<float>(depth);
-            if (value < -500 && log_) {
+            if (value < kLoggedWin && log_) {
                 Log("Is Win: " + FormatFloat(value) + " " + std::to_string(search_.X(to)) + " " +
                     std::to_string(search_.Y(to)));
             }

@@ -40,12 +40,8 @@ class AI {
                   const std::vector<Tafl::Capture>& captures) const;
     void Shuffle(std::vector<Tafl::Move>& moves);
     static Tafl::Tiles CopyTiles(const Tafl::Tiles& tiles);
-    int NumMoves(const Tafl::Tiles& board_state, int team) const;
     static float choose(float a, float b, bool is_max) {
         return is_max ? std::max(a, b) : std::min(a, b);
-    }
-    static bool compare(float old_val, float new_val, bool is_max) {
-        return is_max ? new_val > old_val : new_val < old_val;
     }
     int Idx(const Tafl::Point& point) const { return point.x + point.y * width; }
 

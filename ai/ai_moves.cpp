@@ -11,10 +11,6 @@ std::vector<Move> AI::AllMoves(const Tiles& board_state, int team) const {
     return moves;
 }
 
-int AI::NumMoves(const Tiles& board_state, int team) const {
-    return static_cast<int>(AllMoves(board_state, team).size());
-}
-
 std::vector<Capture> AI::MakeMove(Tiles& board_state, int from, int to) {
     std::vector<Capture> captures;
     MakeMoveInto(board_state, from, to, captures);

@@ -4,21 +4,16 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "boards/serialize.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "match/identity.h"
 #include "net/network_manager.h"
-#include "presentation/camera_controller.h"
-#include "presentation/creator.h"
-#include "presentation/interaction_manager.h"
-#include "presentation/visuals_manager.h"
 #include "rules/components/board_manager.h"
-#include "rules/components/square_behaviours.h"
 #include "rules/move_generation.h"
 #include "rules/move_legality.h"
-#include "ui/sound_manager.h"
-#include "ui/ui_manager.h"
+#include "rules/rules_match.h"
 
 using namespace Tafl;
 using engine::Log;
@@ -43,20 +38,6 @@ int32_t LocalTimeTicks() {
 engine::Routine ReportResult(std::shared_ptr<NetworkManager> network, bool win) {
     co_await engine::EndOfFrame();
     network->Finished(win);
-}
-
-// What CheckVictory found for `winner`: a King of his on an edge (only without corner exits),
-// else the other side without pieces.
-WinReason BoardWinReason(const BoardRules& board, int winner) {
-    if (!board.board->rules.corner_exit) {
-        for (const TilePtr& tile : board.GetTiles()) {
-            if (tile->piece != nullptr && tile->piece->IsKing() && tile->piece->team == winner &&
-                board.AtEdge(tile->x, tile->y)) {
-                return WinReason::KingReachedEdge;
-            }
-        }
-    }
-    return WinReason::NoPiecesLeft;
 }
 
 GameManager::GameMode ParseGameMode(const std::string& name) {
@@ -104,13 +85,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-    ui = UIManager::instance;
-    creator = Creator::instance;
     board = BoardManager::instance;
-    visuals = VisualsManager::instance;
-    interaction = InteractionManager::instance;
-    cam = CameraController::instance;
-    sm = SoundManager::instance;
     if (online_enabled)
         StartOnline();
     engine::Settings* settings =
@@ -145,8 +120,8 @@ void GameManager::StartOnline() {
         [](const std::string& line) { Log::Write(line); }, RetryPolicy{},
         [](const std::string& line) { Log::Debug(line); });
     InvokeRepeating([this] { PollMessages(); }, 1.0, 0.5);
-    if (new_identity && ui)
-        ui->ShowAliasUI();
+    if (new_identity)
+        events.alias_wanted.Invoke();
 }
 
 // An unreadable file keeps its place: this run plays with an identity of its own.
@@ -181,8 +156,7 @@ void GameManager::CreateId() {
 }
 
 void GameManager::FirstTimeSetup() {
-    if (ui)
-        ui->PopupRules();
+    events.rules_offered.Invoke();
     if (engine::Engine::HasActive() && engine::Engine::Active().GetSettings() != nullptr) {
         engine::Engine::Active().GetSettings()->SetString("played_before", "true");
     }
@@ -203,10 +177,8 @@ void GameManager::TryAlias(const std::string& new_alias) {
 
 void GameManager::ToMenu() {
     ++match_serial_;
-    if (cam)
-        cam->active = false;
-    if (creator)
-        creator->RemoveBoard();
+    referee_.reset();
+    events.board_removed.Invoke();
     if (board)
         board->ClearHistory();
     turn_counter = 0;
@@ -216,8 +188,7 @@ void GameManager::ToMenu() {
 
 void GameManager::ToSettings(const std::string& game_mode) {
     mode = ParseGameMode(game_mode);
-    if (ui)
-        ui->ToggleSettings(true);
+    events.setup_wanted.Invoke();
 }
 
 void GameManager::ToGame(BoardPtr level, float ai_difficulty, int team) {
@@ -237,25 +208,18 @@ void GameManager::ToGame(BoardPtr level, float ai_difficulty, int team) {
         player_team = team > -1 ? team : engine::Random::Shared().Range(0, 2);
         SetupAI(ai_difficulty);
     }
-    if (creator)
-        creator->SpawnBoard();
-    if (visuals) {
-        visuals->SetTeamColors();
-        visuals->SetupPools();
-    }
-    if (cam)
-        cam->Activate();
+    events.board_laid.Invoke();
+    // After the visuals wrote the rule fixtures into the model: the referee plays on a copy.
+    StartReferee(kAttackers);
     BeginJournal(ai_difficulty);
-    if (team == -1 && mode == GameMode::AI && ui) {
-        ui->RollDice();
+    // The roll ends in DiceComplete; with nobody to show it, the first turn begins now.
+    if (team == -1 && mode == GameMode::AI && events.dice_rolling.ListenerCount() > 0) {
+        events.dice_rolling.Invoke();
     } else {
         DiceComplete();
     }
     state = PlayerState::Game;
-    if (ui) {
-        ui->LoadingFinished(false);
-        ui->InGame();
-    }
+    events.match_shown.Invoke();
 }
 
 void GameManager::SetupAI(float difficulty) {
@@ -274,24 +238,28 @@ void GameManager::DiceComplete() {
     if (!journal_.moves.empty())
         ShowPosition(journal_.moves.size());
     NewTurn();
-    if (visuals)
-        visuals->HighlightTeam(mode == GameMode::AI ? player_team : current_team);
+    events.side_marked.Invoke(mode == GameMode::AI ? player_team : current_team);
+}
+
+void GameManager::StartReferee(int first_team) {
+    referee_ = std::make_unique<RulesMatch>(Serialize::DeepClone(board->board), first_team);
 }
 
 void GameManager::NewTurn() {
     actions_left = 1;
-    if (board->TeamSurround(current_team)) {
+    // The referee tested the side on turn when its turn began there.
+    if (referee_ && !referee_->Active() && referee_->Reason() == WinReason::NoMove &&
+        referee_->Winner() != current_team) {
         Log::Debug("No possible move, trapped and lost");
-        TriggerWin((current_team + 1) % num_teams, WinReason::NoMove);
+        TriggerWin(referee_->Winner(), WinReason::NoMove);
         return;
     }
     if (current_team == ai_team && mode == GameMode::AI) {
         Log::Debug("Running AI ...");
         RunAI();
     }
-    if (!(turn_counter == 0 && mode == GameMode::AI) && ui) {
-        ui->StartRoutine(ui->SetTeamText(current_team));
-    }
+    if (!(turn_counter == 0 && mode == GameMode::AI))
+        events.turn_announced.Invoke(current_team);
 }
 
 void GameManager::EndTurn() {
@@ -302,11 +270,8 @@ void GameManager::EndTurn() {
 
 void GameManager::ActionTaken(const Move& move) {
     actions_left -= 1;
-    const int w = board->CheckVictory();
-    if (w != -1)
-        TriggerWin(w, BoardWinReason(*board, w));
     board->AddToHistory(move, current_team);
-    CheckRepetition();
+    Referee(move);
     // Only the local player's own moves: a received move is never sent back.
     if (mode == GameMode::Online && current_team == player_team && network)
         network->MakeMove(move);
@@ -315,15 +280,47 @@ void GameManager::ActionTaken(const Move& move) {
     JournalMove(move);
 }
 
-void GameManager::CheckRepetition() {
-    const int n = board->GetRepetition(current_team);
-    if (n >= 2 && ui)
-        ui->StartRoutine(ui->RepetitionWarning());
-    if (n >= 3)
-        TriggerWin((current_team + 1) % num_teams, WinReason::Repetition);
+// The referee plays the move on its own board and decides every end of a match that a move
+// brings; a side unable to move is taken up when its turn begins (NewTurn).
+void GameManager::Referee(const Move& move) {
+    if (!referee_)
+        return;
+    std::vector<MatchEvent> seen;
+    if (const std::string refusal = referee_->Play(move, seen); !refusal.empty()) {
+        Log::Write("The referee refused " + move.ToString() + ": " + refusal);
+        return;
+    }
+    Judge(seen, true);
+}
+
+// `loser` gives up or is given up (resignation, the server's verdict): the referee records
+// the win of the other side like any other.
+void GameManager::Concede(int loser, WinReason reason, bool report) {
+    if (referee_) {
+        std::vector<MatchEvent> seen;
+        referee_->Concede(loser, reason, seen);
+        Judge(seen, report);
+    }
+    // With no referee, or one that found the match over before the board did (a side trapped
+    // while the dice still roll), the concession decides it.
+    Decide(1 - loser, reason, report);
+}
+
+void GameManager::Judge(const std::vector<MatchEvent>& seen, bool report) {
+    for (const MatchEvent& event : seen) {
+        if (event.type == MatchEventType::RepetitionWarning)
+            events.repetition_warned.Invoke(event.team);
+        // A side that cannot move loses as its turn begins (NewTurn), not before.
+        if (event.type == MatchEventType::Won && event.reason != WinReason::NoMove)
+            Decide(event.team, event.reason, report);
+    }
 }
 
 void GameManager::TriggerWin(int team, WinReason reason) {
+    Decide(team, reason, true);
+}
+
+void GameManager::Decide(int team, WinReason reason, bool report) {
     if (match_decided_)
         return;
     match_decided_ = true;
@@ -333,10 +330,9 @@ void GameManager::TriggerWin(int team, WinReason reason) {
     game_active = false;
     winning_team = team;
     win_reason = reason;
-    if (mode == GameMode::Online && network)
+    if (report && mode == GameMode::Online && network)
         StartRoutine(ReportResult(network, team == player_team));
-    if (ui)
-        ui->ShowFinish(winning_team, win_reason);
+    events.decided.Invoke(winning_team, win_reason);
     Log::Debug("VICTORY! team:" + std::to_string(team));
 }
 
@@ -344,10 +340,10 @@ void GameManager::Resign() {
     // Online, the one who presses is always the local player, whoever is on turn: resigning
     // during the opponent's turn must not claim a win.
     if (mode == GameMode::Online && (player_team == 0 || player_team == 1)) {
-        TriggerWin(1 - player_team, WinReason::Resignation);
+        Concede(player_team, WinReason::Resignation, true);
         return;
     }
-    TriggerWin((current_team + 1) % num_teams, WinReason::Resignation);
+    Concede(current_team, WinReason::Resignation, true);
 }
 
 std::string GameManager::GetTeamName(int team) const {
@@ -406,49 +402,10 @@ void GameManager::OnSearchDone(int serial, bool ok, const Move& found, const std
             return;
         move = moves.front();
     }
-    StartRoutine(MovePiece(move));
+    events.move_to_replay.Invoke(move);
 }
 
 bool GameManager::ReceivedMoveAcceptable(const Move& move) const {
-    if (!game_active || current_team == player_team)
-        return false;
-    if (!CheckLegalMove(*board, move, current_team).empty())
-        return false;
-    if (!visuals)
-        return true;
-    engine::GameObject* fixture = visuals->GetObject(move.to.x, move.to.y);
-    IObjectInterface* behaviour = FindBehaviour<IObjectInterface>(fixture);
-    return behaviour == nullptr ||
-           behaviour->Walkable(*board->GetPieceAt(move.from.x, move.from.y));
-}
-
-// Replays a computer's or remote player's move with a visible delay. The replay stops when its
-// match ends or is left during a wait: it never moves a piece of another match.
-engine::Routine GameManager::MovePiece(Move move) {
-    const int serial = match_serial_;
-    co_await engine::Wait(1.0);
-    if (serial != match_serial_)
-        co_return;
-    if (mode == GameMode::Online && !ReceivedMoveAcceptable(move)) {
-        Log::Write("Dropped a received move that is not acceptable now: " + move.ToString());
-        co_return;
-    }
-    const float fx = static_cast<float>(move.from.x);
-    const float fy = static_cast<float>(move.from.y);
-    if (cam)
-        cam->CenterImmediate({fx, fy});
-    engine::Ref<engine::GameObject> piece =
-        visuals ? visuals->GetPiece(move.from.x, move.from.y) : nullptr;
-    if (!piece || !interaction) {
-        Log::Write("No piece to move on " + move.from.ToString());
-        co_return;
-    }
-    interaction->Select(*piece);
-    co_await engine::Wait(engine::Random::Shared().Range(0.8f, 1.2f));
-    if (serial != match_serial_ || !piece)
-        co_return;
-    interaction->MoveGamePiece(move, *piece);
-    if (cam)
-        cam->CenterCameraOn({static_cast<float>(move.to.x), static_cast<float>(move.to.y)});
-    interaction->Deselect();
+    return game_active && current_team != player_team &&
+           CheckLegalMove(*board, move, current_team).empty();
 }

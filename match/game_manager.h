@@ -10,6 +10,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/gfx/color.h"
+#include "match/match_events.h"
 #include "match/match_journal.h"
 #include "match/win_reason.h"
 #include "rules/board.h"
@@ -18,17 +19,17 @@
 struct Message;
 struct SyncInfo;
 class BoardManager;
-class CameraController;
-class Creator;
-class InteractionManager;
 class NetworkManager;
-class SoundManager;
-class UIManager;
-class VisualsManager;
+class RulesMatch;
+namespace Tafl {
+struct MatchEvent;
+}
 
 // The match controller: which screen the player is on, which kind of match is played, whose
-// turn it is and when a match ends. Every move is executed by InteractionManager; the board
-// belongs to BoardManager; what is shown belongs to the presentation.
+// turn it is and when a match ends (TriggerWin, the one place that decides it). Every move is
+// executed by InteractionManager; the board belongs to BoardManager. What is shown and heard
+// observes `events` and answers with the operations below: nothing here knows the screens or
+// the board's visuals.
 //
 // The computer searches on the engine's worker thread, on its own copy of the tiles and a
 // snapshot of the rules it reads; its result is replayed on the main thread, and only while
@@ -43,14 +44,9 @@ class GameManager : public engine::Singleton<GameManager> {
     ~GameManager() override;
 
     std::shared_ptr<AI> ai;
-    engine::Ref<UIManager> ui;
-    engine::Ref<Creator> creator;
     engine::Ref<BoardManager> board;
     std::shared_ptr<NetworkManager> network;
-    engine::Ref<VisualsManager> visuals;
-    engine::Ref<InteractionManager> interaction;
-    engine::Ref<CameraController> cam;
-    engine::Ref<SoundManager> sm;
+    MatchEvents events;
     std::array<engine::Color, 2> team_colors{engine::Color{0.75f, 0.22f, 0.17f, 1},
                                              engine::Color{0.93f, 0.9f, 0.82f, 1}};
     PlayerState state = PlayerState::Menu;
@@ -85,10 +81,13 @@ class GameManager : public engine::Singleton<GameManager> {
     // Whether the match on the board has been won, lost or resigned.
     bool MatchDecided() const { return match_decided_; }
     int TeamPlaying() const { return current_team; }
-    int TeamWaiting() const { return (current_team + 1) % num_teams; }
+    // After every move of a match, whoever made it: the referee judges it.
     void ActionTaken(const Tafl::Move& move);
     // The first call of a match decides it; later calls during the same match change nothing.
     void TriggerWin(int team, WinReason reason = WinReason::Unspecified);
+    // The referee starts again on a copy of the board as it stands, `first_team` on turn: for
+    // a board changed other than by a move (a match taken up again, a move taken back).
+    void StartReferee(int first_team);
     void Resign();
     std::string GetTeamName(int team) const;
     bool isLocal() const { return mode == GameMode::Local; }
@@ -117,9 +116,8 @@ class GameManager : public engine::Singleton<GameManager> {
     // period (its "matchend" came while the opponent was away). Cleared when a match starts.
     bool opponent_stayed_away = false;
 
-    // The replay of a computer's or a remote player's move.
-    engine::Routine MovePiece(Tafl::Move move);
-    // Whether a move received from the server may be replayed now.
+    // Whether a move received from the server may be replayed now, as far as the rules tell
+    // (the board's fixtures have their say where the move is replayed).
     bool ReceivedMoveAcceptable(const Tafl::Move& move) const;
 
     // Increases with every match started, decided or left: a search result of an older match
@@ -157,9 +155,14 @@ class GameManager : public engine::Singleton<GameManager> {
 
   private:
     void SetupAI(float difficulty);
+    // TriggerWin's work; `report` tells the server (a verdict of the server's own is not).
+    void Decide(int team, WinReason reason, bool report);
+    void Concede(int loser, WinReason reason, bool report);
+    // What the referee reported: its win decides the match.
+    void Judge(const std::vector<Tafl::MatchEvent>& seen, bool report);
     void NewTurn();
     void EndTurn();
-    void CheckRepetition();
+    void Referee(const Tafl::Move& move);
     void RunAI();
     void StartOnline();
     void PollMessages();
@@ -194,6 +197,8 @@ class GameManager : public engine::Singleton<GameManager> {
     std::vector<Tafl::Move> resume_moves_;
 
     int match_serial_ = 0;
+    // The match's referee, on its own copy of the board: every end a move brings is its word.
+    std::unique_ptr<RulesMatch> referee_;
     bool match_decided_ = false;
     // One search per computer turn: a second completion for the same turn is ignored.
     bool awaiting_search_ = false;

@@ -14,10 +14,8 @@
 #include "match/game_manager.h"
 #include "net/move_json.h"
 #include "net/network_manager.h"
+#include "net/protocol_actions.h"
 #include "net/sync_info.h"
-#include "presentation/visuals_manager.h"
-#include "ui/online_texts.h"
-#include "ui/ui_manager.h"
 
 using namespace Tafl;
 using engine::Log;
@@ -52,16 +50,6 @@ int ParseTeam(const std::string& text) {
     return team;
 }
 
-// A match the server has left behind (a "Menu" sync, an end with no result): the menu comes
-// back without a result banner.
-void ScreensToMenu(UIManager& ui) {
-    if (ui.gameUI)
-        ui.gameUI->SetActive(false);
-    if (ui.menuUI)
-        ui.menuUI->SetActive(true);
-    ui.LoadingFinished(true);
-}
-
 }  // namespace
 
 void GameManager::EnterQueue() {
@@ -72,8 +60,7 @@ void GameManager::EnterQueue() {
     mode = GameMode::Online;
     network->EnterQueue();
     state = PlayerState::Queue;
-    if (ui)
-        ui->Loading("Searching ...");
+    events.waiting.Invoke("Searching ...");
     ShowOnlineStatus();
 }
 
@@ -85,8 +72,7 @@ void GameManager::LeaveQueue() {
     mode = GameMode::Local;
     network->LeaveQueue();
     state = PlayerState::Menu;
-    if (ui)
-        ui->LoadingFinished(true);
+    events.waiting_cancelled.Invoke();
 }
 
 void GameManager::RetryConnection() {
@@ -130,15 +116,14 @@ void GameManager::HandleResponse(const Message& msg) {
             network->Confirm();
     };
     const std::string& action = msg.action;
-    if (action == "sync") {
+    if (action == Actions::kSync) {
         Sync(SyncInfoFromJson(msg.value));
         confirm();
-    } else if (action == "register") {
+    } else if (action == Actions::kRegister) {
         alias_pending_ = false;
-        alias_registered = msg.value == "confirm";
-        if (ui)
-            ui->AliasUpdate(alias, alias_registered);
-    } else if (action == "makemove") {
+        alias_registered = msg.value == Actions::kConfirmed;
+        events.alias_answered.Invoke(alias, alias_registered);
+    } else if (action == Actions::kMakeMove) {
         // An empty move is the server asking whether we are still here.
         if (msg.value.empty()) {
             confirm();
@@ -151,10 +136,10 @@ void GameManager::HandleResponse(const Message& msg) {
             Log::Write("Dropped a received move outside an online match: " + move.ToString());
             return;
         }
-        StartRoutine(MovePiece(move));
-    } else if (action == "waitmove") {
+        events.move_to_replay.Invoke(move);
+    } else if (action == Actions::kWaitMove) {
         confirm();
-    } else if (action == "matchend") {
+    } else if (action == Actions::kMatchEnd) {
         Log::Write("Match finished! " + msg.value);
         link_.awaiting_sync = false;
         link_.ignore_sync_until = 0;
@@ -164,42 +149,38 @@ void GameManager::HandleResponse(const Message& msg) {
         }
         const bool undecided =
             state == PlayerState::Game && !match_decided_ && (player_team == 0 || player_team == 1);
-        const bool named = msg.value == "win" || msg.value == "defeat";
+        const bool named = msg.value == Actions::kWin || msg.value == Actions::kDefeat;
         if (undecided && named) {
             // The server ended the match before this board did (the opponent resigned or
             // stayed away): its word is the result, and nothing is reported back.
-            match_decided_ = true;
-            game_active = false;
-            const bool won = msg.value == "win";
-            winning_team = won ? player_team : 1 - player_team;
+            const bool won = msg.value == Actions::kWin;
             opponent_stayed_away = won && opponent.away;
-            win_reason = !won                   ? WinReason::ServerDecided
-                         : opponent_stayed_away ? WinReason::OpponentGone
-                                                : WinReason::Resignation;
-            if (ui)
-                ui->ShowFinish(winning_team, win_reason);
+            Concede(won ? 1 - player_team : player_team,
+                    !won                   ? WinReason::ServerDecided
+                    : opponent_stayed_away ? WinReason::OpponentGone
+                                           : WinReason::Resignation,
+                    false);
         } else if (undecided) {
             game_active = false;
-            if (ui)
-                ScreensToMenu(*ui);
+            events.match_left.Invoke();
         }
         CloseOnlineMatch();
         confirm();
-    } else if (action == "matchfound") {
+    } else if (action == Actions::kMatchFound) {
         if (network)
             network->Accept();
-    } else if (action == "team") {
+    } else if (action == Actions::kTeam) {
         player_team = ParseTeam(msg.value);
-    } else if (action == "map") {
+    } else if (action == Actions::kMap) {
         ToGame(Serialize::JsonToBoard(msg.value), 1.0f, -1);
-    } else if (action == "opponent") {
+    } else if (action == Actions::kOpponent) {
         opponent.told = true;
         opponent.alias = msg.value;
-    } else if (action == "opponentgone") {
+    } else if (action == Actions::kOpponentGone) {
         const int seconds = ParseSeconds(msg.value);
         opponent.away = true;
         opponent.back_by = Now() + seconds;
-    } else if (action == "opponentback") {
+    } else if (action == Actions::kOpponentBack) {
         opponent.away = false;
     }
 }
@@ -207,7 +188,7 @@ void GameManager::HandleResponse(const Message& msg) {
 // The server is done with the match. A result on screen keeps the final board until the
 // player leaves it with the result's Menu; the session is back in the menu meanwhile.
 void GameManager::CloseOnlineMatch() {
-    if (match_decided_ && state == PlayerState::Game && ui) {
+    if (match_decided_ && state == PlayerState::Game && events.decided.ListenerCount() > 0) {
         ++match_serial_;
         state = PlayerState::Menu;
         player_team = -1;
@@ -228,16 +209,14 @@ void GameManager::Sync(const SyncInfo& info) {
         if (state != PlayerState::Menu) {
             game_active = false;
             ToMenu();
-            if (ui)
-                ScreensToMenu(*ui);
+            events.match_left.Invoke();
         }
     } else if (info.state == "Queue") {
         if (state != PlayerState::Queue) {
             if (state == PlayerState::Game) {
                 game_active = false;
                 ToMenu();
-                if (ui)
-                    ScreensToMenu(*ui);
+                events.match_left.Invoke();
             }
             EnterQueue();
         }
@@ -260,9 +239,9 @@ void GameManager::Sync(const SyncInfo& info) {
         ToGame(std::move(level), 1.0f, -1);
         if (game_active && current_team != info.current_team) {
             current_team = info.current_team;
+            StartReferee(current_team);
             NewTurn();
-            if (visuals)
-                visuals->HighlightTeam(current_team);
+            events.side_marked.Invoke(current_team);
         }
     }
 }
@@ -308,28 +287,20 @@ void GameManager::MatchGone() {
     link_.awaiting_sync = false;
     game_active = false;
     ToMenu();
-    if (ui) {
-        ScreensToMenu(*ui);
-        ui->PopupMessage("The match ended while you were away.");
-    }
+    events.match_left.Invoke();
+    events.notice.Invoke("The match ended while you were away.");
 }
 
 void GameManager::ShowOnlineStatus() {
-    if (!ui || !network)
+    if (!network)
         return;
-    const LinkStatus link = network->Link();
-    const bool in_match = state == PlayerState::Game && mode == GameMode::Online;
-    const std::string problem = LinkProblem(link, in_match);
-    // An address that can never work is not offered a retry.
-    ui->ShowConnection(problem, link.state == LinkStatus::State::Waiting);
-    if (!in_match) {
-        ui->ShowOpponent("", "");
-        return;
-    }
-    std::string note = problem;
-    if (note.empty() && link_.awaiting_sync)
-        note = "Connection lost. Reconnecting ...";
-    if (note.empty() && opponent.away)
-        note = OpponentAway(static_cast<int>(std::ceil(opponent.back_by - Now())));
-    ui->ShowOpponent(opponent.told ? OpponentName(opponent.alias) : "", note);
+    OnlineStatus status;
+    status.link = network->Link();
+    status.in_match = state == PlayerState::Game && mode == GameMode::Online;
+    status.awaiting_sync = link_.awaiting_sync;
+    status.opponent_told = opponent.told;
+    status.opponent_alias = opponent.alias;
+    status.opponent_away = opponent.away;
+    status.opponent_seconds_left = static_cast<int>(std::ceil(opponent.back_by - Now()));
+    events.online_status.Invoke(status);
 }

@@ -12,11 +12,8 @@
 #include "engine/base/atomic_file.h"
 #include "engine/core/log.h"
 #include "match/game_manager.h"
-#include "presentation/creator.h"
-#include "presentation/interaction_manager.h"
-#include "presentation/visuals_manager.h"
 #include "rules/components/board_manager.h"
-#include "ui/ui_manager.h"
+#include "rules/rules_match.h"
 
 namespace fs = std::filesystem;
 using engine::Log;
@@ -144,19 +141,16 @@ void GameManager::ShowPosition(size_t count) {
     awaiting_search_ = false;
     const GameRecord::Replay position = journal_.Position(count);
     journal_.moves.resize(position.played);
-    if (interaction)
-        interaction->Deselect();
     board->board = position.board;
     board->ClearHistory();
     for (size_t i = 0; i < journal_.moves.size(); ++i)
         board->AddToHistory(journal_.moves[i], static_cast<int>(i % 2));
-    if (creator)
-        creator->RebuildBoard();
-    if (visuals) {
-        visuals->SetTeamColors();
-        visuals->SetupPools();
-        visuals->HighlightTeam(mode == GameMode::AI ? player_team : position.current_team);
-    }
+    // The referee replays the same moves, so its repetition count is the board's.
+    referee_ = std::make_unique<RulesMatch>(Serialize::DeepClone(journal_.start), Tafl::kAttackers);
+    std::vector<Tafl::MatchEvent> seen;
+    for (const Tafl::Move& move : journal_.moves)
+        referee_->Play(move, seen);
+    events.board_relaid.Invoke(mode == GameMode::AI ? player_team : position.current_team);
     current_team = position.current_team;
     turn_counter = static_cast<int>(journal_.moves.size());
     actions_left = 1;

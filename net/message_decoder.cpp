@@ -7,6 +7,7 @@
 #include "net/compression.h"
 #include "net/decode_error.h"
 #include "net/frame_limits.h"
+#include "net/protocol_actions.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ std::vector<Message> MessageDecoder::Decode(std::span<const uint8_t> bytes) {
             text = AsText(content_buffer);
         }
         Message message = ReadOrKeep(text, content_buffer, ReadMessage);
-        if (message.action == "map" && maps_ == MapValues::Inflate) {
+        if (message.action == Actions::kMap && maps_ == MapValues::Inflate) {
             message.value = Compression::Decompress(message.value);
         }
         ClearBuffers();

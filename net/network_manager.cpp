@@ -6,6 +6,7 @@
 
 #include "net/identity_tag.h"
 #include "net/move_json.h"
+#include "net/protocol_actions.h"
 
 NetworkManager::NetworkManager(std::string uuid)
     : NetworkManager(std::move(uuid), "127.0.0.1", Client::kDefaultPort) {}
@@ -70,7 +71,7 @@ void NetworkManager::MakeMove(const Tafl::Move& move) {
 }
 
 void NetworkManager::Finished(bool win) {
-    msg_matchend.value = win ? "win" : "defeat";
+    msg_matchend.value = win ? Actions::kWin : Actions::kDefeat;
     unsent_defeat_ = !win && !Link().Up();
     if (client)
         client->Send(msg_matchend);

@@ -8,6 +8,7 @@
 
 #include "net/client.h"
 #include "net/message.h"
+#include "net/protocol_actions.h"
 #include "rules/move.h"
 
 // The online session: the prepared messages of the matchmaking conversation and the one
@@ -33,14 +34,14 @@ class NetworkManager {
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 
-    Message msg_register{"register", ""};
-    Message msg_enterqueue{"enterqueue", ""};
-    Message msg_leavequeue{"leavequeue", ""};
-    Message msg_makemove{"makemove", ""};
-    Message msg_accept{"matchfound", "confirm"};
-    Message msg_confirm{"confirm", ""};
-    Message msg_connect{"connect", "placeholder"};
-    Message msg_matchend{"matchend", "placeholder"};
+    Message msg_register{Actions::kRegister, ""};
+    Message msg_enterqueue{Actions::kEnterQueue, ""};
+    Message msg_leavequeue{Actions::kLeaveQueue, ""};
+    Message msg_makemove{Actions::kMakeMove, ""};
+    Message msg_accept{Actions::kMatchFound, Actions::kConfirmed};
+    Message msg_confirm{Actions::kConfirm, ""};
+    Message msg_connect{Actions::kConnect, "placeholder"};
+    Message msg_matchend{Actions::kMatchEnd, "placeholder"};
     std::unique_ptr<Client> client;
 
     // `uuid` becomes the first frame of every connection.

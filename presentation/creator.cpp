@@ -6,6 +6,9 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/sprite_renderer.h"
+#include "match/game_manager.h"
+#include "presentation/camera_controller.h"
+#include "presentation/interaction_manager.h"
 #include "presentation/visuals_manager.h"
 #include "rules/board_fixtures.h"
 #include "rules/components/board_manager.h"
@@ -39,6 +42,39 @@ void Creator::OnEnable() {
 void Creator::Start() {
     bm = BoardManager::instance;
     visuals = VisualsManager::instance;
+    if (GameManager* gm = GameManager::instance.Get()) {
+        links_.push_back(gm->events.board_laid.Subscribe([this] { LayMatch(); }));
+        links_.push_back(gm->events.board_removed.Subscribe([this] { ClearMatch(); }));
+        links_.push_back(gm->events.board_relaid.Subscribe([this](int team) { RelayMatch(team); }));
+    }
+}
+
+// The board first, then its colours and markers, then the camera that frames it.
+void Creator::LayMatch() {
+    SpawnBoard();
+    if (visuals) {
+        visuals->SetTeamColors();
+        visuals->SetupPools();
+    }
+    if (CameraController* cam = CameraController::instance.Get())
+        cam->Activate();
+}
+
+void Creator::RelayMatch(int marked_team) {
+    if (InteractionManager* interaction = InteractionManager::instance.Get())
+        interaction->Deselect();
+    RebuildBoard();
+    if (visuals) {
+        visuals->SetTeamColors();
+        visuals->SetupPools();
+        visuals->HighlightTeam(marked_team);
+    }
+}
+
+void Creator::ClearMatch() {
+    if (CameraController* cam = CameraController::instance.Get())
+        cam->active = false;
+    RemoveBoard();
 }
 
 std::vector<std::string> Creator::FindThemes() const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/singleton.h"
 
@@ -14,7 +15,8 @@ class BoardManager;
 class VisualsManager;
 
 // Builds the current board's scene objects when a match starts (after writing the throne and
-// the corner exits that the rule flags ask for into the model) and removes them afterwards.
+// the corner exits that the rule flags ask for into the model) and removes them afterwards:
+// it follows the match controller's board_laid and board_removed.
 //
 // Tiles are named "x_y" and sit at (x, y, 0) under "Tiles"; pieces and fixtures have no names
 // and sit on their tile's position under "Pieces" and "Objects"; the frame is "Board Edge".
@@ -53,4 +55,8 @@ class Creator : public engine::Singleton<Creator> {
   private:
     void Build(const std::string& theme);
     std::string theme_;  // of the last board built
+    void LayMatch();
+    void RelayMatch(int marked_team);
+    void ClearMatch();
+    std::vector<engine::Connection> links_;
 };

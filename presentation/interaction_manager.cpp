@@ -7,6 +7,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/physics_2d.h"
+#include "engine/core/random.h"
 #include "match/game_manager.h"
 #include "presentation/camera_controller.h"
 #include "presentation/visuals_manager.h"
@@ -50,10 +51,6 @@ class InteractionManager::PlayObserver : public MoveObserver {
             owner_.visuals->ChangePieceSortOrder(piece_visual_, move.to.y);
     }
     void Capturing(const Capture& capture, bool) override { owner_.CaptureEffects(capture); }
-    void FortCompleted(const Move&) override {
-        if (owner_.gm)
-            owner_.gm->TriggerWin(owner_.gm->current_team, WinReason::KingInFort);
-    }
 
   private:
     InteractionManager& owner_;
@@ -65,6 +62,9 @@ void InteractionManager::Start() {
     bm = BoardManager::instance;
     visuals = VisualsManager::instance;
     cc = CameraController::instance;
+    if (gm)
+        replays_ = gm->events.move_to_replay.Subscribe(
+            [this](const Move& move) { StartRoutine(ReplayMove(move)); });
 }
 
 bool InteractionManager::CheckMove(Vector2 from, Vector2 to) {
@@ -72,32 +72,26 @@ bool InteractionManager::CheckMove(Vector2 from, Vector2 to) {
         Log::Debug("Invalid move");
         return false;
     }
-    const Tile& tile = bm->GetTileAt(Trunc(from.x), Trunc(from.y));
+    return FixtureAllows(Move(Trunc(from.x), Trunc(from.y), Trunc(to.x), Trunc(to.y)));
+}
+
+bool InteractionManager::FixtureAllows(const Move& move) const {
+    const PiecePtr piece = bm->GetPieceAt(move.from.x, move.from.y);
     IObjectInterface* fixture =
-        visuals ? FixtureBehaviour(visuals->GetObject(Trunc(to.x), Trunc(to.y))) : nullptr;
-    return fixture == nullptr || fixture->Walkable(*tile.piece);
+        visuals ? FixtureBehaviour(visuals->GetObject(move.to.x, move.to.y)) : nullptr;
+    return fixture == nullptr || piece == nullptr || fixture->Walkable(*piece);
 }
 
 void InteractionManager::MoveGamePiece(const Move& move, engine::GameObject& piece) {
     PlayObserver observer(*this, piece);
     ExecuteMove(*bm, move, observer);
-    // Always, even when the move won the match.
+    // Always, even when the move won the match: the match controller's referee judges it.
     if (gm)
         gm->ActionTaken(move);
 }
 
-void InteractionManager::MakeCaptures(const std::vector<Capture>& captures) {
-    for (const Capture& capture : captures) {
-        CaptureEffects(capture);
-        bm->RemovePieceAt(capture.x, capture.y);
-    }
-}
-
-// Capturing the King wins for the side that moved; the visual is found before the model
-// forgets the piece.
+// The visual is found before the model forgets the piece.
 void InteractionManager::CaptureEffects(const Capture& capture) {
-    if (capture.piece->IsKing() && gm)
-        gm->TriggerWin(gm->current_team, WinReason::KingCaptured);
     engine::GameObject* visual = visuals ? visuals->GetPiece(capture.x, capture.y) : nullptr;
     if (visual != nullptr) {
         StartRoutine(visuals->DestroyPiece(engine::Ref<engine::GameObject>(visual)));
@@ -174,4 +168,35 @@ void InteractionManager::HandlePress() {
                       *selected_piece);
         Deselect();
     }
+}
+
+// Replays a computer's or remote player's move with a visible delay. The replay stops when its
+// match ends or is left during a wait: it never moves a piece of another match.
+engine::Routine InteractionManager::ReplayMove(Move move) {
+    if (!gm)
+        co_return;
+    const int serial = gm->MatchSerial();
+    co_await engine::Wait(kReplayDelay);
+    if (!gm || serial != gm->MatchSerial())
+        co_return;
+    if (gm->isOnline() && !(gm->ReceivedMoveAcceptable(move) && FixtureAllows(move))) {
+        Log::Write("Dropped a received move that is not acceptable now: " + move.ToString());
+        co_return;
+    }
+    if (cc)
+        cc->CenterImmediate({static_cast<float>(move.from.x), static_cast<float>(move.from.y)});
+    engine::Ref<engine::GameObject> piece =
+        visuals ? visuals->GetPiece(move.from.x, move.from.y) : nullptr;
+    if (!piece) {
+        Log::Write("No piece to move on " + move.from.ToString());
+        co_return;
+    }
+    Select(*piece);
+    co_await engine::Wait(engine::Random::Shared().Range(kHoldMin, kHoldMax));
+    if (!gm || serial != gm->MatchSerial() || !piece)
+        co_return;
+    MoveGamePiece(move, *piece);
+    if (cc)
+        cc->CenterCameraOn({static_cast<float>(move.to.x), static_cast<float>(move.to.y)});
+    Deselect();
 }

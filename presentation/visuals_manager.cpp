@@ -9,8 +9,6 @@
 #include "match/game_manager.h"
 #include "rules/components/board_manager.h"
 #include "rules/components/square_behaviours.h"
-#include "ui/sound_manager.h"
-#include "ui/ui_manager.h"
 
 namespace {
 
@@ -52,8 +50,8 @@ void PlayParticles(engine::GameObject& obj) {
 void VisualsManager::Start() {
     board = BoardManager::instance;
     gm = GameManager::instance;
-    ui = UIManager::instance;
-    sm = SoundManager::instance;
+    if (gm)
+        side_marked_ = gm->events.side_marked.Subscribe([this](int team) { HighlightTeam(team); });
 }
 
 engine::GameObject* VisualsManager::GetPiece(int x, int y) const {
@@ -119,11 +117,6 @@ void VisualsManager::SetupPools() {
         marker.SetActive(false);
         step_pool.emplace_back(marker);
     }
-}
-
-void VisualsManager::Setup() {
-    SetTeamColors();
-    SetupPools();
 }
 
 void VisualsManager::HighlightPaths(int x, int y) {
@@ -197,11 +190,10 @@ engine::Routine VisualsManager::PlacePiece(int x, int y) {
         engine::GameObject& puff = GetScene().Instantiate(
             *dust, {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.3f, 0});
         PlayParticles(puff);
-        if (sm)
-            sm->PlayStep();
+        piece_set_down.Invoke();
         DestroyParticleSystem(puff);
-    } else if (sm) {
-        sm->PlayStep();
+    } else {
+        piece_set_down.Invoke();
     }
 }
 
@@ -215,8 +207,7 @@ engine::Routine VisualsManager::DestroyPiece(engine::Ref<engine::GameObject> obj
     engine::Ref<engine::GameObject> flash;
     if (destroy_effect)
         flash = scene.Instantiate(*destroy_effect, centre);
-    if (sm)
-        sm->PlayCapture();
+    piece_captured.Invoke();
     co_await engine::Wait(kCaptureDelay);
 
     engine::Ref<engine::GameObject> cloud;
@@ -244,7 +235,7 @@ engine::Routine VisualsManager::ParticleCleanup(engine::Ref<engine::GameObject> 
         auto* ps = particle->GetComponentInChildren<engine::ParticleSystem>();
         if (!ps || !ps->IsPlaying())
             break;
-        co_await engine::Wait(1.0);
+        co_await engine::Wait(kParticleCheck);
     }
     if (particle)
         GetScene().Destroy(*particle);
@@ -265,10 +256,7 @@ void VisualsManager::ChangePieceSortOrder(engine::GameObject& piece, int y_pos) 
 
 void VisualsManager::AnimationAlert(const std::string& message) {
     if (message == "dice_finished") {
-        if (!ui)
-            ui = UIManager::instance;
-        if (ui)
-            ui->SetDiceResult();
+        dice_finished.Invoke();
         return;
     }
     engine::Log::Write(message + " not a known message");

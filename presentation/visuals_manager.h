@@ -3,14 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/core/template.h"
 
 class BoardManager;
 class GameManager;
-class UIManager;
-class SoundManager;
 
 // The board's visuals while a match runs: finding piece, fixture and tile visuals by square,
 // team colours, path markers and team highlights, pick-up/set-down animations and captures.
@@ -35,8 +34,12 @@ class VisualsManager : public engine::Singleton<VisualsManager> {
     // Taken at start.
     engine::Ref<BoardManager> board;
     engine::Ref<GameManager> gm;
-    engine::Ref<UIManager> ui;
-    engine::Ref<SoundManager> sm;
+
+    // What the sound and the screens follow.
+    engine::Event<> piece_set_down;
+    engine::Event<> piece_captured;
+    // The dice's roll came to rest ("dice_finished").
+    engine::Event<> dice_finished;
 
     // Made by SetupPools.
     engine::Ref<engine::GameObject> marker_parent;
@@ -50,7 +53,6 @@ class VisualsManager : public engine::Singleton<VisualsManager> {
     // A fresh "Markers" container and W + H - 2 inactive markers; the previous match's
     // container (markers and any highlight left) is removed first.
     void SetupPools();
-    void Setup();
     void HighlightPaths(int x, int y);
     void HidePaths();
     void HighlightTeam(int team);
@@ -66,8 +68,13 @@ class VisualsManager : public engine::Singleton<VisualsManager> {
     static constexpr float kPlaceDelay = 0.25f;
     static constexpr float kCaptureDelay = 0.75f;
     static constexpr float kDustCloudTime = 1.0f;
+    // How often a finished particle effect is looked for.
+    static constexpr double kParticleCheck = 1.0;
 
   protected:
     void Awake() override { ClaimInstance(); }
     void Start() override;
+
+  private:
+    engine::Connection side_marked_;  // the first turn's pieces are marked
 };

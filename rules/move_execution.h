@@ -11,7 +11,7 @@ class MoveObserver {
   public:
     virtual ~MoveObserver() = default;
     // Before the model changes; `piece` is the moving piece. The game lets the destination's
-    // fixture react here (an exit declares the King's escape at this point).
+    // fixture react here (an exit plays its effect); the referee decides the escape.
     virtual void BeforeMove(const Tafl::Move& move, const Tafl::PiecePtr& piece) {
         (void)move, (void)piece;
     }

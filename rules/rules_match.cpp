@@ -23,7 +23,7 @@ std::string TeamName(int team) {
     return team == kAttackers ? "Attacker" : "Defender";
 }
 
-RulesMatch::RulesMatch(BoardPtr board) {
+RulesMatch::RulesMatch(BoardPtr board, int first_team) : current_team_(first_team) {
     rules_.board = std::move(board);
     position_ = Position(*rules_.board, ShieldWallOrder::AfterCustodial);
     captures_.Reserve(size_t(4 + 2 * std::max(position_.Width(), position_.Height())));

@@ -14,8 +14,8 @@
 // decides it; nothing changes the result afterwards. Used by the board tool and the server.
 class RulesMatch {
   public:
-    // The attackers move first.
-    explicit RulesMatch(Tafl::BoardPtr board);
+    // The attackers move first, unless `first_team` says otherwise (a match taken up again).
+    explicit RulesMatch(Tafl::BoardPtr board, int first_team = Tafl::kAttackers);
 
     // The tiles and the history, in step with the position.
     const BoardRules& Board() const { return rules_; }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/identity_tag.h"
+#include "net/protocol_actions.h"
 #include "net/sync_info.h"
 #include "server/alias_rules.h"
 
@@ -43,7 +44,7 @@ Lobby::Lobby(asio::any_io_executor executor, const ServerConfig& config,
 void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& message) {
     ForgetExpired();
     if (session->identity.empty()) {
-        if (message.action != "connect") {
+        if (message.action != Actions::kConnect) {
             session->Close("first frame is " + Quote(message.action) + ", not connect");
             return;
         }
@@ -55,21 +56,21 @@ void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& me
         return;  // a replaced connection's last words
     }
     const std::string& action = message.action;
-    if (action == "connect") {
+    if (action == Actions::kConnect) {
         session->Close("a second connect on one connection");
-    } else if (action == "register") {
+    } else if (action == Actions::kRegister) {
         HandleRegister(*player, message.value);
-    } else if (action == "enterqueue") {
+    } else if (action == Actions::kEnterQueue) {
         HandleEnterQueue(*player);
-    } else if (action == "leavequeue") {
+    } else if (action == Actions::kLeaveQueue) {
         HandleLeaveQueue(*player);
-    } else if (action == "matchfound") {
+    } else if (action == Actions::kMatchFound) {
         HandleAccept(*player, message.value);
-    } else if (action == "makemove") {
+    } else if (action == Actions::kMakeMove) {
         HandleMove(*player, message.value);
-    } else if (action == "matchend") {
+    } else if (action == Actions::kMatchEnd) {
         HandleReport(*player, message.value);
-    } else if (action != "confirm") {
+    } else if (action != Actions::kConfirm) {
         Log(Who(*player) + ": ignored action " + Quote(action));
     }
 }
@@ -128,9 +129,9 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
     if (player.state == PlayerState::Game) {
         PlayerReturned(player);
     } else if (player.state == PlayerState::Queue) {
-        session->Send({"sync", ToJson(SyncInfo{"Queue", 0, 0, ""})});
+        session->Send({Actions::kSync, ToJson(SyncInfo{"Queue", 0, 0, ""})});
         if (player.match && !player.match->accepted[size_t(player.match->Slot(identity))]) {
-            session->Send({"matchfound", ""});
+            session->Send({Actions::kMatchFound, ""});
         }
     }
 }
@@ -138,7 +139,7 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
 void Lobby::HandleRegister(Player& player, const std::string& typed) {
     AliasCheck check = CheckAlias(typed);
     if (!check.refusal.empty()) {
-        player.session->Send({"register", check.refusal});
+        player.session->Send({Actions::kRegister, check.refusal});
         return;
     }
     const std::string alias = std::move(check.alias);
@@ -146,7 +147,7 @@ void Lobby::HandleRegister(Player& player, const std::string& typed) {
     if (const auto holder = aliases_.find(key);
         holder != aliases_.end() && holder->second != player.identity) {
         Log(Who(player) + ": alias " + Quote(alias) + " refused, taken");
-        player.session->Send({"register", "Alias is taken"});
+        player.session->Send({Actions::kRegister, "Alias is taken"});
         return;
     }
     if (!player.alias.empty() && AliasKey(player.alias) != key) {
@@ -155,7 +156,7 @@ void Lobby::HandleRegister(Player& player, const std::string& typed) {
     aliases_[key] = player.identity;
     player.alias = alias;
     Log(Who(player) + ": registered alias " + Quote(alias));
-    player.session->Send({"register", "confirm"});
+    player.session->Send({Actions::kRegister, Actions::kConfirmed});
 }
 
 void Lobby::HandleEnterQueue(Player& player) {

@@ -3,6 +3,7 @@
 #include "boards/serialize.h"
 #include "net/decode_error.h"
 #include "net/move_json.h"
+#include "net/protocol_actions.h"
 #include "net/sync_info.h"
 #include "rules/board_fixtures.h"
 #include "server/lobby.h"
@@ -14,7 +15,7 @@ int Other(int team) {
 }
 
 std::string Result(int team, int winner) {
-    return team == winner ? "win" : "defeat";
+    return team == winner ? Actions::kWin : Actions::kDefeat;
 }
 
 // The whole seconds a grace timer has left, rounded up: the value of "opponentgone".
@@ -35,7 +36,7 @@ void Lobby::PairQueued() {
             queue_.pop_front();
             Player& player = *Find(identity);
             player.match = match;
-            player.session->Send({"matchfound", ""});
+            player.session->Send({Actions::kMatchFound, ""});
         }
         matches_.emplace(match->id, match);
         match->accept_timer.expires_after(config_.accept_wait);
@@ -73,7 +74,7 @@ void Lobby::CancelPending(std::shared_ptr<Match> match, std::string leaver,
 
 void Lobby::HandleAccept(Player& player, const std::string& value) {
     const std::shared_ptr<Match> match = player.match;
-    if (value != "confirm" || !match || match->Started()) {
+    if (value != Actions::kConfirmed || !match || match->Started()) {
         return;
     }
     match->accepted[size_t(match->Slot(player.identity))] = true;
@@ -98,10 +99,10 @@ void Lobby::StartMatch(std::shared_ptr<Match> match) {
         Player& player = *Find(match->identities[size_t(team)]);
         player.state = PlayerState::Game;
         player.team = team;
-        player.session->Send({"team", std::to_string(team)});
-        player.session->Send({"map", map_.compressed});
+        player.session->Send({Actions::kTeam, std::to_string(team)});
+        player.session->Send({Actions::kMap, map_.compressed});
     }
-    SendTo(match->identities[1], {"waitmove", ""});  // the attackers move first
+    SendTo(match->identities[1], {Actions::kWaitMove, ""});  // the attackers move first
     for (int team = 0; team < 2; ++team) {
         TellOpponent(*match, team);
     }
@@ -116,7 +117,7 @@ void Lobby::StartMatch(std::shared_ptr<Match> match) {
 // Only the alias, never the identity; "" when the opponent has none.
 void Lobby::TellOpponent(const Match& match, int team) {
     const Player* opponent = Find(match.identities[size_t(Other(team))]);
-    SendTo(match.identities[size_t(team)], {"opponent", opponent ? opponent->alias : ""});
+    SendTo(match.identities[size_t(team)], {Actions::kOpponent, opponent ? opponent->alias : ""});
 }
 
 // Step 3. A move counts only when it comes from the side on turn of a running match and the
@@ -140,7 +141,7 @@ void Lobby::HandleMove(Player& player, const std::string& value) {
     }
     if (player.team != match->referee->CurrentTeam()) {
         RefuseMove(player, "out of turn: " + move.ToString());
-        player.session->Send({"waitmove", ""});
+        player.session->Send({Actions::kWaitMove, ""});
         return;
     }
     std::vector<std::string> events;
@@ -149,7 +150,7 @@ void Lobby::HandleMove(Player& player, const std::string& value) {
         return;
     }
     ++match->moves;
-    SendTo(match->identities[size_t(Other(player.team))], {"makemove", ToJson(move)});
+    SendTo(match->identities[size_t(Other(player.team))], {Actions::kMakeMove, ToJson(move)});
     if (match->Decided()) {
         BoardDecided(match);
     }
@@ -164,14 +165,14 @@ void Lobby::RefuseMove(const Player& player, const std::string& why) {
 void Lobby::HandleReport(Player& player, const std::string& value) {
     const std::shared_ptr<Match> match = player.match;
     if (player.state != PlayerState::Game || !match || !match->Started() ||
-        (value != "win" && value != "defeat")) {
+        (value != Actions::kWin && value != Actions::kDefeat)) {
         Log(Who(player) + ": ignored matchend " +
-            (value == "win" || value == "defeat" ? value : "?"));
+            (value == Actions::kWin || value == Actions::kDefeat ? value : "?"));
         return;
     }
     const int team = player.team;
     if (!match->Decided()) {
-        if (value == "win") {
+        if (value == Actions::kWin) {
             Log(Who(player) + ": claims a win the board does not show; ignored");
             return;
         }
@@ -225,7 +226,7 @@ void Lobby::PlayerLeft(Player& player) {
             Finish(m);
         }
     });
-    SendTo(match->identities[size_t(Other(team))], {"opponentgone", SecondsLeft(timer)});
+    SendTo(match->identities[size_t(Other(team))], {Actions::kOpponentGone, SecondsLeft(timer)});
 }
 
 void Lobby::PlayerReturned(Player& player) {
@@ -238,14 +239,15 @@ void Lobby::PlayerReturned(Player& player) {
     Log(Who(player) + " is back in match " + std::to_string(match->id));
     const SyncInfo info{"Game", player.team, match->referee->CurrentTeam(),
                         Serialize::BoardToJson(*match->referee->Board().board)};
-    player.session->Send({"sync", ToJson(info)});
+    player.session->Send({Actions::kSync, ToJson(info)});
     TellOpponent(*match, player.team);
     const int other = Other(player.team);
     const Player* opponent = Find(match->identities[size_t(other)]);
     if (opponent != nullptr && !opponent->session) {
-        player.session->Send({"opponentgone", SecondsLeft(match->grace_timers[size_t(other)])});
+        player.session->Send(
+            {Actions::kOpponentGone, SecondsLeft(match->grace_timers[size_t(other)])});
     }
-    SendTo(match->identities[size_t(other)], {"opponentback", ""});
+    SendTo(match->identities[size_t(other)], {Actions::kOpponentBack, ""});
 }
 
 // Every end goes through here: both players hear the server's result and return to the menu.
@@ -267,7 +269,7 @@ void Lobby::Finish(std::shared_ptr<Match> match) {
         player->match.reset();
         player->team = -1;
         if (player->session) {
-            player->session->Send({"matchend", Result(team, winner)});
+            player->session->Send({Actions::kMatchEnd, Result(team, winner)});
         }
         ForgetIfIdle(identity);
     }

@@ -11,6 +11,7 @@
 
 #include "net/decode_error.h"
 #include "net/frame_limits.h"
+#include "net/protocol_actions.h"
 
 using asio::use_awaitable;
 
@@ -164,7 +165,7 @@ asio::awaitable<void> Session::Watchdog(std::shared_ptr<Session> self) {
             Close("nothing heard for " + std::to_string(idle.count()) + " ms");
         } else if (quiet >= idle / 2 && !probed_ && !identity.empty()) {
             probed_ = true;
-            Send({"makemove", ""});
+            Send({Actions::kMakeMove, ""});
         }
     }
 }

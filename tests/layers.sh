@@ -4,26 +4,31 @@ set -u
 root=${1:-.}
 cd "$root" || exit 2
 
-# layer -> the layers it must not include (rules/components and boards/components are the
-# scene side of those layers and are checked as game code)
+# layer -> the layers it must not include. A layer's components/ folder is its scene side: it
+# may use the engine, and is checked as a layer of its own, below the game's.
 declare -A forbidden=(
   [engine]="rules boards match net ai presentation ui scene app server"
   [rules]="engine boards match net ai presentation ui scene app server"
   [boards]="engine match net ai presentation ui scene app server"
+  [rules/components]="match net ai presentation ui scene app server"
+  [boards/components]="match net ai presentation ui scene app server"
   [ai]="engine boards match net presentation ui scene app server"
+  [net]="engine match ai presentation ui scene app server"
   [server]="engine match ai presentation ui scene app"
-  [match]="scene app server"
-  [presentation]="scene app server"
+  [match]="presentation ui scene app server"
+  [presentation]="ui scene app server"
   [ui]="scene app server"
+  [scene]="app server"
   [fuzz]="engine match ai presentation ui scene app server"
 )
 
 status=0
 for layer in "${!forbidden[@]}"; do
   [[ -d $layer ]] || continue
+  exclude=()
+  [[ $layer == */components ]] || exclude=(--exclude-dir=components)
   for up in ${forbidden[$layer]}; do
-    # A layer's components/ folder is its scene side and may use the engine.
-    hits=$(grep -rn --include='*.h' --include='*.cpp' --exclude-dir=components \
+    hits=$(grep -rn --include='*.h' --include='*.cpp' "${exclude[@]}" \
       -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$up/" "$layer" || true)
     if [[ -n $hits ]]; then
       echo "$layer/ must not include $up/:"

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/settings.h"
+#include "presentation/visuals_manager.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ void SoundManager::Start() {
     }
     SetMusicVolume(music_volume);
     SetSFXVolume(sfx_volume);
+    if (VisualsManager* visuals = VisualsManager::instance.Get()) {
+        links_.push_back(visuals->piece_set_down.Subscribe([this] { PlayStep(); }));
+        links_.push_back(visuals->piece_captured.Subscribe([this] { PlayCapture(); }));
+    }
 }
 
 engine::AudioMixer* SoundManager::Mixer() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
@@ -73,4 +74,6 @@ class SoundManager : public engine::Singleton<SoundManager> {
                                 size_t index) const;
 
     bool musicbox = false;
+    // To the board's visuals, whose steps and captures are heard.
+    std::vector<engine::Connection> links_;
 };

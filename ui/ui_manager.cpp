@@ -16,39 +16,13 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text_field.h"
 #include "match/game_manager.h"
+#include "presentation/visuals_manager.h"
+#include "ui/online_texts.h"
 #include "ui/sound_manager.h"
 
 std::string VolumeReadout(float fraction) {
     const float clamped = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
     return std::to_string(std::lround(clamped * 100.0f)) + " %";
-}
-
-std::string ResultReason(WinReason reason, const std::string& loser) {
-    switch (reason) {
-        case WinReason::Unspecified:
-            return "";
-        case WinReason::KingReachedEdge:
-            return "The King reached the edge";
-        case WinReason::KingEscaped:
-            return "The King escaped";
-        case WinReason::KingInFort:
-            return "The King is safe in a fort";
-        case WinReason::KingCaptured:
-            return "The King was captured";
-        case WinReason::NoPiecesLeft:
-            return "No " + loser + " pieces left";
-        case WinReason::NoMove:
-            return loser + " could not move";
-        case WinReason::Repetition:
-            return loser + " repeated a move three times";
-        case WinReason::Resignation:
-            return loser + " resigned";
-        case WinReason::OpponentGone:
-            return "The opponent left the match";
-        case WinReason::ServerDecided:
-            return "Decided by the server";
-    }
-    return "";
 }
 
 namespace {
@@ -73,8 +47,48 @@ void UIManager::Show(const engine::Ref<engine::GameObject>& object, bool shown) 
     }
 }
 
-void UIManager::Start() {
+void UIManager::Awake() {
+    // A second screen manager goes at the end of the frame and observes nothing meanwhile.
+    if (ClaimInstance())
+        ObserveMatch();
+}
+
+void UIManager::ObserveMatch() {
+    if (!links_.empty() || !GameManager::instance)
+        return;
     gm = GameManager::instance;
+    MatchEvents& events = gm->events;
+    links_.push_back(events.rules_offered.Subscribe([this] { PopupRules(); }));
+    links_.push_back(events.alias_wanted.Subscribe([this] { ShowAliasUI(); }));
+    links_.push_back(events.setup_wanted.Subscribe([this] { ToggleSettings(true); }));
+    links_.push_back(events.dice_rolling.Subscribe([this] { RollDice(); }));
+    links_.push_back(
+        events.turn_announced.Subscribe([this](int team) { StartRoutine(SetTeamText(team)); }));
+    links_.push_back(
+        events.repetition_warned.Subscribe([this](int) { StartRoutine(RepetitionWarning()); }));
+    links_.push_back(events.decided.Subscribe(
+        [this](int winner, WinReason reason) { ShowFinish(winner, reason); }));
+    links_.push_back(events.match_shown.Subscribe([this] {
+        LoadingFinished(false);
+        InGame();
+    }));
+    links_.push_back(events.waiting.Subscribe([this](const std::string& text) { Loading(text); }));
+    links_.push_back(events.waiting_cancelled.Subscribe([this] { LoadingFinished(true); }));
+    links_.push_back(events.alias_answered.Subscribe(
+        [this](const std::string& alias, bool registered) { AliasUpdate(alias, registered); }));
+    links_.push_back(events.match_left.Subscribe([this] { ScreensToMenu(); }));
+    links_.push_back(
+        events.notice.Subscribe([this](const std::string& text) { PopupMessage(text); }));
+    links_.push_back(events.online_status.Subscribe(
+        [this](const OnlineStatus& status) { ShowOnlineStatus(status); }));
+}
+
+void UIManager::Start() {
+    if (instance.Get() == this)
+        ObserveMatch();
+    gm = GameManager::instance;
+    if (VisualsManager* visuals = VisualsManager::instance.Get())
+        links_.push_back(visuals->dice_finished.Subscribe([this] { SetDiceResult(); }));
     sm = SoundManager::instance;
     if (!sm) {
         engine::Log::Write("UIManager: no SoundManager in the scene");
@@ -223,7 +237,7 @@ void UIManager::SetDiceResult() {
 }
 
 engine::Routine UIManager::HideDice() {
-    co_await engine::Wait(1.0);
+    co_await engine::Wait(kDiceShown);
     Show(dice, false);
     if (gm) {
         gm->DiceComplete();
@@ -231,7 +245,7 @@ engine::Routine UIManager::HideDice() {
 }
 
 engine::Routine UIManager::SetTeamText(int team) {
-    co_await engine::Wait(0.5);
+    co_await engine::Wait(kTurnBannerDelay);
     if (!gm || team != gm->current_team) {
         co_return;
     }
@@ -245,7 +259,7 @@ engine::Routine UIManager::SetTeamText(int team) {
         team_turn_text->text = gm->GetTeamName(team);
         team_turn_text->color = black;
     }
-    co_await engine::Wait(2.0);
+    co_await engine::Wait(kTurnBannerShown);
     if (!gm || team != gm->current_team) {
         co_return;
     }
@@ -255,12 +269,12 @@ engine::Routine UIManager::SetTeamText(int team) {
         if (banner == nullptr || !(banner->color.a > 0)) {
             co_return;
         }
-        co_await engine::Wait(0.05);
+        co_await engine::Wait(kFadeStep);
         if (!gm || team != gm->current_team) {
             co_return;
         }
-        white.a -= 0.1f;
-        black.a -= 0.1f;
+        white.a -= kFadeAlphaStep;
+        black.a -= kFadeAlphaStep;
         if ((banner = team_turn ? team_turn->GetComponent<engine::Image>() : nullptr)) {
             banner->color = white;
         }
@@ -282,15 +296,15 @@ engine::Routine UIManager::RepetitionWarning() {
     if (engine::Image* image = banner()) {
         image->color = white;
     }
-    co_await engine::Wait(1.0);
+    co_await engine::Wait(kRepetitionShown);
     while (true) {
         engine::Image* image = banner();
         if (image == nullptr || !(image->color.a > 0)) {
             Show(repetition, false);
             co_return;
         }
-        co_await engine::Wait(0.05);
-        white.a -= 0.1f;
+        co_await engine::Wait(kFadeStep);
+        white.a -= kFadeAlphaStep;
         if ((image = banner())) {
             image->color = white;
         }
@@ -340,7 +354,7 @@ engine::Routine UIManager::HideFinish() {
             animator->SetTrigger("SlideIn");
         }
     }
-    co_await engine::Wait(1.0);
+    co_await engine::Wait(kMenuSlide);
     // Unless a new match began meanwhile.
     if (gm && (gm->state != GameManager::PlayerState::Game || gm->MatchSerial() == serial)) {
         gm->ToMenu();
@@ -506,4 +520,26 @@ void UIManager::PopupMessage(const std::string& text) {
     }
     Show(click_capture, true);
     Show(mod_text, true);
+}
+
+void UIManager::ScreensToMenu() {
+    Show(gameUI, false);
+    Show(menuUI, true);
+    LoadingFinished(true);
+}
+
+void UIManager::ShowOnlineStatus(const OnlineStatus& status) {
+    const std::string problem = LinkProblem(status.link, status.in_match);
+    // An address that can never work is not offered a retry.
+    ShowConnection(problem, status.link.state == LinkStatus::State::Waiting);
+    if (!status.in_match) {
+        ShowOpponent("", "");
+        return;
+    }
+    std::string note = problem;
+    if (note.empty() && status.awaiting_sync)
+        note = "Connection lost. Reconnecting ...";
+    if (note.empty() && status.opponent_away)
+        note = OpponentAway(status.opponent_seconds_left);
+    ShowOpponent(status.opponent_told ? OpponentName(status.opponent_alias) : "", note);
 }

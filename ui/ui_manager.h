@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/gfx/color.h"
@@ -16,12 +18,13 @@ class Label;
 }  // namespace engine
 class GameManager;
 class SoundManager;
+struct OnlineStatus;
 
 // The screens and dialogs: menu and game screens, the waiting overlay, the panels (alias,
 // rules, set-up, resign, options), the dice roll, the turn, repetition and result banners.
 //
-// It decides nothing about the match: the match controller calls it at fixed points, and it
-// calls back at three (the dice finished, the result left, an alias entered). The scene
+// It decides nothing about the match: it observes what the match controller reports, and
+// calls it back at a few points (the dice finished, the result left, an alias entered). The scene
 // assigns every object below and binds the controls to the operations. Keep this component on
 // an object that stays active: its timed effects are routines owned by it.
 class UIManager : public engine::Singleton<UIManager> {
@@ -90,27 +93,43 @@ class UIManager : public engine::Singleton<UIManager> {
     void CancelAlias();
     // The text dialog with `text` and its close control.
     void PopupMessage(const std::string& text);
+    // The connection's trouble and the opponent, worded.
+    void ShowOnlineStatus(const OnlineStatus& status);
+    // A match the server has left behind (a "Menu" sync, an end with no result): the menu
+    // comes back without a result banner.
+    void ScreensToMenu();
 
     // Started by SetDiceResult: 1 s later the dice goes and the first turn begins.
     engine::Routine HideDice();
     // Started by ReturnToMenu: the result goes, the menu slides in, 1 s later ToMenu.
     engine::Routine HideFinish();
 
+    // Seconds: the dice's face after the roll, the turn banner's delay and time shown, the
+    // repetition banner's time shown, the menu's slide before the match is left; banners fade
+    // by kFadeAlphaStep every kFadeStep.
+    static constexpr double kDiceShown = 1.0;
+    static constexpr double kTurnBannerDelay = 0.5;
+    static constexpr double kTurnBannerShown = 2.0;
+    static constexpr double kRepetitionShown = 1.0;
+    static constexpr double kMenuSlide = 1.0;
+    static constexpr double kFadeStep = 0.05;
+    static constexpr float kFadeAlphaStep = 0.1f;
+
   protected:
-    void Awake() override { ClaimInstance(); }
+    void Awake() override;
     void Start() override;
     void Update() override;
 
   private:
+    // Connects to the match controller's events once; the controller may report before this
+    // component starts (the first-start prompts), so this runs from Awake too.
+    void ObserveMatch();
+    std::vector<engine::Connection> links_;
     static void Show(const engine::Ref<engine::GameObject>& object, bool shown);
     std::string loading_message_;  // the overlay's text while nothing is wrong
     engine::Image* DiceImage() const;
     engine::Animator* DiceAnimator() const;
 };
-
-// The line under the result: "The King was captured", "Defender could not move"... `loser`
-// is the losing side's name. Empty for Unspecified.
-std::string ResultReason(WinReason reason, const std::string& loser);
 
 // A volume fraction as the options panel shows it: whole percent, "16 %" for 0.159.
 std::string VolumeReadout(float fraction);

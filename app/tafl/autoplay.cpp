@@ -7,8 +7,8 @@
 #include "boards/serialize.h"
 #include "engine/core/engine.h"
 #include "engine/platform/headless/headless_platform.h"
-#include "match/auto_player.h"
 #include "match/game_manager.h"
+#include "presentation/auto_player.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "engine/core/engine.h"
 #include "engine/gfx/texture.h"
 #include "engine/platform/sdl/sdl_platform.h"
-#include "match/auto_player.h"
 #include "match/game_manager.h"
+#include "presentation/auto_player.h"
 #include "scene/game_scene.h"
 
 namespace {

@@ -15,14 +15,6 @@ class IObjectInterface {
     virtual void PieceEnter(const Tafl::Piece& piece) = 0;
 };
 
-// What a square does; sits on the square's scene object.
-class ITileInterface {
-  public:
-    virtual ~ITileInterface() = default;
-    virtual bool CanEnter(const Tafl::Piece& piece) = 0;
-    virtual void PieceEnter(const Tafl::Piece& piece) = 0;
-};
-
 // The first live component of `object` that implements behaviour interface `T`, or null.
 template <class T>
 T* FindBehaviour(const engine::GameObject* object) {
@@ -43,24 +35,13 @@ class KingsThroneObject : public engine::Component, public IObjectInterface {
     void PieceEnter(const Tafl::Piece&) override {}
 };
 
-// The King escapes through it: the match is won for his team and the escape effect plays.
+// The King escapes through it (the match controller judges that from the board model); the
+// escape effect plays here.
 class ExitObject : public engine::Component, public IObjectInterface {
   public:
     engine::TemplateRef exit_effect;
 
     bool Walkable(const Tafl::Piece& piece) override { return piece.IsKing(); }
     bool CanCapture() override { return true; }
-    void PieceEnter(const Tafl::Piece& piece) override;
-};
-
-class StandardTile : public engine::Component, public ITileInterface {
-  public:
-    bool CanEnter(const Tafl::Piece&) override { return true; }
-    void PieceEnter(const Tafl::Piece&) override {}
-};
-
-class ExitTile : public engine::Component, public ITileInterface {
-  public:
-    bool CanEnter(const Tafl::Piece& piece) override { return piece.IsKing(); }
     void PieceEnter(const Tafl::Piece& piece) override;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 #include "engine/core/engine.h"
 #include "presentation/interaction_manager.h"
 #include "tests/match/match_harness.h"
@@ -48,6 +51,22 @@ TEST(MatchFlow, LocalMatchKingEscapesOnAnEdgeAndTheBoardStaysUntilTheMenu) {
     h.RunFor(1.1);
     EXPECT_EQ(h.Gm().state, GameManager::PlayerState::Menu);
     EXPECT_TRUE(h.Bm().history_t0.empty()) << "the menu clears the histories";
+}
+
+// The side that moves first sees its pieces marked as the match begins.
+TEST(MatchFlow, TheFirstTurnMarksThePiecesOfTheSideOnTurn) {
+    MatchHarness h;
+    h.Start(Mode::Local, DiagramBoard({".......", ".t.....", ".......", "...K...", ".......",
+                                       ".....t.", "......."},
+                                      With(false, false)));
+    engine::GameObject* markers = h.Driver().GetScene().Find("Markers");
+    ASSERT_NE(markers, nullptr);
+    std::set<std::pair<float, float>> at;
+    for (engine::Transform* child : markers->GetTransform().Children()) {
+        if (child->GetGameObject().Name() == "Highlight")
+            at.insert({child->Position().x, child->Position().y});
+    }
+    EXPECT_EQ(at, (std::set<std::pair<float, float>>{{1.5f, 5.5f}, {5.5f, 1.5f}}));
 }
 
 TEST(MatchFlow, LocalMatchKingEscapesIntoAnExit) {
@@ -218,4 +237,24 @@ TEST(MatchComputer, ItsSearchAndTheMatchFlowLogOnlyDebugLines) {
         for (const std::string& line : chatter)
             EXPECT_EQ(Count(log, line), debug ? 1 : 0) << line << (debug ? " (debug)" : "");
     }
+}
+
+// The screens and the board's visuals may go before the match controller: what it reports
+// afterwards reaches nobody, and the match still ends.
+TEST(MatchFlow, AMatchEndsAfterItsScreensAndVisualsAreGone) {
+    MatchHarness h;
+    h.Start(Mode::Local, DiagramBoard({".......", ".t.....", ".......", "...K...", ".......",
+                                       ".....t.", "......."},
+                                      With(false, false)));
+    engine::Scene& scene = h.Driver().GetScene();
+    for (const char* name : {"UI", "VisualsManager", "Creator"}) {
+        engine::GameObject* object = scene.Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        scene.DestroyImmediate(*object);
+    }
+    h.Gm().Resign();
+    h.Gm().ToMenu();
+    h.RunFor(1);
+    EXPECT_EQ(h.Gm().winning_team, 1);
+    EXPECT_EQ(h.Gm().state, GameManager::PlayerState::Menu);
 }

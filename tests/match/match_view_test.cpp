@@ -12,7 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
-#include "match/auto_player.h"
+#include "presentation/auto_player.h"
 #include "tests/match/match_harness.h"
 #include "ui/turn_status.h"
 #include "ui/ui_manager.h"

@@ -1,4 +1,4 @@
-#include "match/auto_player.h"
+#include "presentation/auto_player.h"
 
 #include "engine/core/engine.h"
 #include "match/game_manager.h"
