@@ -305,7 +305,9 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
     aborted_ = false;
     jitter_state_ = seed_ * 0x9E3779B97F4A7C15ull + 1;
     start_ = std::chrono::steady_clock::now();
-    deadline_ = start_ + std::chrono::milliseconds(limits.movetime_ms);
+    // Some room for answering: the caller counts from before the board was read.
+    deadline_ = start_ + std::chrono::milliseconds(limits.movetime_ms -
+                                                   std::min(10, limits.movetime_ms / 10));
 
     Result result;
     Ply& root = plies_[0];

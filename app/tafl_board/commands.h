@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,3 +66,38 @@ struct BenchOptions {
     std::string assets;
 };
 int RunBench(const BenchOptions& o);
+
+// The strong engine's table for think and engine.
+inline constexpr size_t kThinkTableMegabytes = 64;
+
+struct ThinkOptions {
+    std::string file;
+    std::string form = "auto";
+    std::vector<std::string> moves;
+    int movetime = 0;
+    int depth = 0;
+    uint64_t nodes = 0;
+    std::string level = "master";
+    uint64_t seed = 1;
+    std::string assets;
+};
+int RunThink(const ThinkOptions& o);
+
+struct EngineOptions {
+    std::string assets;
+};
+int RunEngine(const EngineOptions& o);
+
+struct MatchOptions {
+    std::string a;
+    std::string b;
+    int games = 20;
+    std::string map;
+    int movetime = 0;
+    int openings = 10;
+    int jobs = 1;
+    int max_moves = 300;
+    uint64_t seed = 1;
+    std::string assets;
+};
+int RunMatch(const MatchOptions& o);
