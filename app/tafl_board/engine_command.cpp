@@ -83,7 +83,7 @@ class Session {
         if (verb == "quit")
             return false;
         if (verb == "stop") {
-            stop_ = true;
+            Finish(true);  // its best move comes before the next line is read
         } else if (verb == "isready") {
             Say("readyok");
         } else if (verb == "position") {
