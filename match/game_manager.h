@@ -8,6 +8,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/gfx/color.h"
+#include "match/strong_opponent.h"
 #include "match/win_reason.h"
 #include "rules/board.h"
 #include "rules/move.h"
@@ -40,6 +41,9 @@ class GameManager : public engine::Singleton<GameManager> {
     ~GameManager() override;
 
     std::shared_ptr<AI> ai;
+    // The opponent of the next match against the computer: 0 the standard one at the chosen
+    // difficulty, 1 the strong engine ("Strong"), 2 the strong engine thinking longer ("Master").
+    int ai_level = 0;
     engine::Ref<UIManager> ui;
     engine::Ref<Creator> creator;
     engine::Ref<BoardManager> board;
@@ -79,6 +83,8 @@ class GameManager : public engine::Singleton<GameManager> {
     bool GameActive() const { return game_active; }
     // Whether the match on the board has been won, lost or resigned.
     bool MatchDecided() const { return match_decided_; }
+    // The strong engine is thinking about the computer's move.
+    bool StrongSearching() const { return strong_ != nullptr && awaiting_search_; }
     int TeamPlaying() const { return current_team; }
     int TeamWaiting() const { return (current_team + 1) % num_teams; }
     void ActionTaken(const Tafl::Move& move);
@@ -154,6 +160,7 @@ class GameManager : public engine::Singleton<GameManager> {
     bool match_decided_ = false;
     // One search per computer turn: a second completion for the same turn is ignored.
     bool awaiting_search_ = false;
+    std::unique_ptr<StrongOpponent> strong_;
 
     // What the online session has seen of its connection.
     struct LinkWatch {

@@ -142,8 +142,9 @@ class Session {
 
     void Search(const Strong::Limits& limits) {
         engine_.OnInfo([this](const Strong::Info& info) { Say(InfoLine(info)); });
-        const Strong::Result r = engine_.Think(*match_->Board().board, match_->CurrentTeam(),
-                                               MatchHistory(match_->Board()), limits, &stop_);
+        const Strong::Result r =
+            engine_.Think(*match_->Board().board, match_->CurrentTeam(),
+                          Strong::PlayedMoves(match_->Board()), limits, &stop_);
         Say(r.found ? BestMoveLine(r.best) : "error the side to move has no move");
         searching_ = false;
     }

@@ -49,7 +49,8 @@ class StrongPlayer : public Player {
     }
     Move Choose(const RulesMatch& match) override {
         return engine_
-            .Think(*match.Board().board, match.CurrentTeam(), MatchHistory(match.Board()), limits_)
+            .Think(*match.Board().board, match.CurrentTeam(), Strong::PlayedMoves(match.Board()),
+                   limits_)
             .best;
     }
 

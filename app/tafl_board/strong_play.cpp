@@ -5,19 +5,6 @@
 #include "rules/move_text.h"
 #include "rules/notation.h"
 
-std::vector<Tafl::Move> MatchHistory(const BoardRules& board) {
-    std::vector<Tafl::Move> moves;
-    const auto& a = board.history_t0;
-    const auto& d = board.history_t1;
-    for (size_t i = 0; i < a.size() || i < d.size(); ++i) {
-        if (i < a.size())
-            moves.push_back(a[i]);
-        if (i < d.size())
-            moves.push_back(d[i]);
-    }
-    return moves;
-}
-
 std::string InfoLine(const Strong::Info& info) {
     std::string line = "info depth " + std::to_string(info.depth) + " score " +
                        std::to_string(info.score) + " nodes " + std::to_string(info.nodes) +

@@ -3,14 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "ai/strong/played_moves.h"
 #include "ai/strong/search.h"
 #include "rules/rules_match.h"
 
-// What think, engine and match share: a match's moves in the order they were played, the
-// engine's lines as the tool prints them, and moves given as text played under the full rules.
-
-// Every move of the match so far, attackers first, as the engine's repetition rule needs them.
-std::vector<Tafl::Move> MatchHistory(const BoardRules& board);
+// What think, engine and match share: the engine's lines as the tool prints them, and moves
+// given as text played under the full rules.
 
 // "info depth D score S nodes N nps N pv MOVES", the moves in the numeric form.
 std::string InfoLine(const Strong::Info& info);

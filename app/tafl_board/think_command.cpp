@@ -32,7 +32,7 @@ int RunThink(const ThinkOptions& o) {
     engine.Seed(o.seed);
     engine.OnInfo([](const Strong::Info& info) { std::cout << InfoLine(info) << std::endl; });
     const Strong::Result r = engine.Think(*match.Board().board, match.CurrentTeam(),
-                                          MatchHistory(match.Board()), limits);
+                                          Strong::PlayedMoves(match.Board()), limits);
     if (!r.found)
         throw std::invalid_argument("the side to move has no move");
     std::cout << BestMoveLine(r.best) << std::endl;
