@@ -134,6 +134,7 @@ int Engine::Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool
     const Outcome outcome = pos_.Make(move, p.undo);
     line_[size_t(root_index_ + ply)] = move;
     int score = ScoreAfterMake(outcome, move, ply);
+    pv_length_[size_t(ply + 1)] = ply + 1;  // a decided move ends its line
     if (score == 0) {
         score = depth > 0 ? -Search(depth, -beta, -alpha, ply + 1, pv_node)
                           : -Quiesce(-beta, -alpha, ply + 1, 0);
@@ -265,6 +266,7 @@ int Engine::Quiesce(int alpha, int beta, int ply, int qdepth) {
         const Outcome outcome = pos_.Make(m, p.undo);
         line_[size_t(root_index_ + ply)] = m;
         int score = ScoreAfterMake(outcome, m, ply);
+        pv_length_[size_t(ply + 1)] = ply + 1;
         if (score == 0)
             score = -Quiesce(-beta, -alpha, ply + 1, qdepth + 1);
         pos_.Unmake(p.undo);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ai/strong/played_moves.h"
 #include "ai/strong/search.h"
 #include "boards/serialize.h"
+#include "rules/board_fixtures.h"
 #include "rules/move_generation.h"
 #include "rules/rules_match.h"
 #include "tests/support/diagram_board.h"
@@ -82,20 +84,22 @@ TEST(StrongSearch, PlaysTheOnlyRightMove) {
     }
 }
 
-// A King who would escape next move is stopped: the attackers close his line.
+// A King with one open line to a corner is stopped: the only answers close the line.
 TEST(StrongSearch, ClosesTheKingsOnlyLine) {
-    const BoardPtr board =
-        DiagramBoard({"x.....x", "......t", "...t...", "t..K...", "...t...", ".......", "x..t..x"},
-                     Flags(true, true));
-    const Strong::Result r = Think(board, 0, 3);
-    ASSERT_TRUE(r.found);
-    // The King's lines: right along row 3 to the edge is no exit; none is open but by moving,
-    // so every answer must keep him from a corner next turn.
-    RulesMatch match(board);
-    std::vector<std::string> events;
-    ASSERT_EQ(match.Play(r.best, events), "");
-    const Strong::Result reply = Think(match.Board().board, 1, 1);
-    EXPECT_FALSE(Forced(reply.score)) << r.best.ToString() << " lets the King out";
+    const auto board = [] {
+        return DiagramBoard(
+            {"x..Kt.x", "...t...", ".......", "......T", "..t....", ".......", "x.....x"},
+            Flags(true, true));
+    };
+    for (int depth : {2, 4}) {
+        const Strong::Result r = Think(board(), 0, depth);
+        ASSERT_TRUE(r.found);
+        EXPECT_TRUE(r.best == Move(2, 2, 2, 6)) << "depth " << depth << ": " << r.best.ToString();
+        RulesMatch match(board());
+        std::vector<std::string> events;
+        ASSERT_EQ(match.Play(r.best, events), "");
+        EXPECT_FALSE(Forced(Think(match.Board().board, 1, 3).score)) << "the King walks out";
+    }
 }
 
 // The move that would be a side's third repetition loses; with the same board and no such
@@ -183,4 +187,32 @@ TEST(StrongSearch, ReportsEachDepthWithItsPrincipalVariation) {
     std::vector<std::string> events;
     for (const Move& m : infos.back().pv)
         EXPECT_EQ(match.Play(m, events), "") << m.ToString();
+}
+
+// Every built-in map under no rule flag and under all of them: a short search answers a move
+// the referee takes, for both sides.
+TEST(StrongSearch, PlaysALegalMoveOnEveryMapUnderEveryRuleSet) {
+    for (const char* map :
+         {"brandubh.json", "ard_ri.json", "tablut.json", "copenhagen.json", "fetlar.json",
+          "tawlbwrdd.json", "gokstad.json", "coppergate.json", "alea_evangelii.json"}) {
+        for (const int flags : {0, 63}) {
+            BoardRules bm;
+            bm.board =
+                Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + map, false);
+            bm.board->rules = Rules{bool(flags & 1), bool(flags & 2),  bool(flags & 4),
+                                    bool(flags & 8), bool(flags & 16), bool(flags & 32)};
+            ApplyRuleFixtures(bm);
+            RulesMatch match(bm.board);
+            Engine engine(1);
+            Limits limits;
+            limits.nodes = 3000;
+            for (int ply = 0; ply < 2 && match.Active(); ++ply) {
+                const Strong::Result r = engine.Think(*match.Board().board, match.CurrentTeam(),
+                                                      Strong::PlayedMoves(match.Board()), limits);
+                ASSERT_TRUE(r.found) << map;
+                std::vector<std::string> events;
+                EXPECT_EQ(match.Play(r.best, events), "") << map << " flags " << flags;
+            }
+        }
+    }
 }
