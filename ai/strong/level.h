@@ -14,6 +14,7 @@ struct Level {
     bool standard = false;
     float difficulty = 1.0f;
     Limits limits;
+    std::string program;  // a program that plays through its engine command, when set
 };
 
 // Throws std::invalid_argument naming the text and the forms it takes.

@@ -145,8 +145,9 @@ class Session {
         const Strong::Result r =
             engine_.Think(*match_->Board().board, match_->CurrentTeam(),
                           Strong::PlayedMoves(match_->Board()), limits, &stop_);
-        Say(r.found ? BestMoveLine(r.best) : "error the side to move has no move");
+        // Done before the answer: a client may send its next position the moment it reads it.
         searching_ = false;
+        Say(r.found ? BestMoveLine(r.best) : "error the side to move has no move");
     }
 
     void Say(const std::string& line) {

@@ -8,12 +8,16 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
 #include "ai/ai.h"
 #include "ai/strong/level.h"
 #include "app/tafl_board/board_io.h"
 #include "app/tafl_board/commands.h"
+#include "app/tafl_board/external_player.h"
 #include "app/tafl_board/strong_play.h"
 #include "rules/move_generation.h"
+#include "rules/move_text.h"
 
 using Tafl::Move;
 
@@ -59,8 +63,28 @@ class StrongPlayer : public Player {
     Strong::Limits limits_;
 };
 
+// Another build of the tool, through its engine command.
+class ExternalPlayer : public Player {
+  public:
+    ExternalPlayer(const Strong::Level& level, const MatchOptions& o)
+        : engine_(level.program, AssetsDir(o.assets)), limits_(level.limits), map_(o.map) {}
+    Move Choose(const RulesMatch& match) override {
+        std::vector<std::string> moves;
+        for (const Move& m : Strong::PlayedMoves(match.Board()))
+            moves.push_back(MoveText(m));
+        return ParseMove(engine_.BestMove(map_, moves, limits_));
+    }
+
+  private:
+    ExternalEngine engine_;
+    Strong::Limits limits_;
+    std::string map_;
+};
+
 std::unique_ptr<Player> MakePlayer(const Strong::Level& level, const RulesMatch& match,
-                                   uint64_t seed) {
+                                   const MatchOptions& o, uint64_t seed) {
+    if (!level.program.empty())
+        return std::make_unique<ExternalPlayer>(level, o);
     if (level.standard)
         return std::make_unique<StandardPlayer>(level, match, seed);
     return std::make_unique<StrongPlayer>(level, seed);
@@ -107,11 +131,18 @@ Game PlayGame(const MatchOptions& o, const Strong::Level& a, const Strong::Level
     RulesMatch match(ReadBoard(o.map, BoardForm::Auto, o.assets));
     PlayOpening(match, o.seed * 1000003 + uint64_t(opening));
     const uint64_t seed = o.seed + uint64_t(index);
-    std::unique_ptr<Player> attacker = MakePlayer(game.a_attacks ? a : b, match, seed);
-    std::unique_ptr<Player> defender = MakePlayer(game.a_attacks ? b : a, match, seed + 7);
+    std::unique_ptr<Player> attacker = MakePlayer(game.a_attacks ? a : b, match, o, seed);
+    std::unique_ptr<Player> defender = MakePlayer(game.a_attacks ? b : a, match, o, seed + 7);
     while (match.Active() && game.moves < o.max_moves) {
         const int team = match.CurrentTeam();
-        const Move m = (team == Tafl::kAttackers ? attacker : defender)->Choose(match);
+        Move m;
+        try {
+            m = (team == Tafl::kAttackers ? attacker : defender)->Choose(match);
+        } catch (const std::exception& e) {
+            game.winner = 1 - team;
+            game.reason = "the " + TeamName(team) + " could not move: " + e.what();
+            return game;
+        }
         std::vector<std::string> events;
         const std::string refusal = match.Play(m, events);
         ++game.moves;
@@ -154,7 +185,17 @@ std::string Summary(const Tally& t) {
            Percent(std::min(1.0, p + half)) + ")";
 }
 
+// A level, or "engine:PATH" (that program's engine command at `movetime`, else 300 ms).
 Strong::Level LevelWithMovetime(const std::string& text, int movetime) {
+    if (text.rfind("engine:", 0) == 0) {
+        Strong::Level level;
+        level.name = text;
+        level.program = text.substr(7);
+        if (access(level.program.c_str(), X_OK) != 0)
+            throw std::invalid_argument("level \"" + text + "\": no program to run there");
+        level.limits.movetime_ms = movetime > 0 ? movetime : Strong::kStrongMoveMs;
+        return level;
+    }
     Strong::Level level = Strong::ParseLevel(text);
     if (movetime > 0 && level.limits.movetime_ms > 0)
         level.limits.movetime_ms = movetime;

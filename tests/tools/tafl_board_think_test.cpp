@@ -199,3 +199,19 @@ TEST_F(TaflBoardThink, MatchCountsEveryGameForEachSide) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("level \"depth:0\""), std::string::npos) << bad.err;
 }
+
+// Two builds meet through the engine command; here the tool plays itself.
+TEST_F(TaflBoardThink, MatchPlaysAnotherBuildThroughItsEngineCommand) {
+    const Result r = Run(std::string("match --a depth:2 --b engine:") + TAFL_BOARD +
+                         " --movetime 20 --games 2 --openings 1 --map brandubh --max-moves 8");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("could not move"), std::string::npos) << r.out;
+    EXPECT_NE(
+        r.out.find(std::string("depth:2 against engine:") + TAFL_BOARD + " on brandubh: 2 games, "),
+        std::string::npos)
+        << r.out;
+
+    const Result missing = Run("match --a strong --b engine:/no/such/tool --map brandubh");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no program to run there"), std::string::npos) << missing.err;
+}
