@@ -1,10 +1,12 @@
-// The strong engine: a fixed-depth search from the start of every built-in map (depth 6 on the
+// The strong engine: a fixed-depth search from the start of the built-in maps (depth 6 on the
 // 11 x 11 boards is the figure to watch), its nodes per second and the heap allocations of a
 // warm search, counted by the replaced operator new below: a search allocates only its
-// principal variation once per depth, never per node.
+// principal variation once per depth, never per node. And how long a 300 ms search takes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -65,7 +67,60 @@ void BM_StrongDepth(benchmark::State& state, const std::string& file, int depth)
     state.counters["allocs_per_node"] = double(allocations) / double(nodes);
 }
 
+// How long a search with a time budget takes from the call to its answer, against the budget.
+void BM_StrongMovetime(benchmark::State& state, const std::string& file) {
+    const Tafl::BoardPtr board = Map(file);
+    Strong::Engine engine(16);
+    Strong::Limits limits;
+    limits.movetime_ms = 300;
+    double worst = 0;
+    for (auto _ : state) {
+        engine.ClearTable();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(engine.Think(*board, 0, {}, limits).best);
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, took.count());
+    }
+    state.counters["worst_ms"] = worst;
+}
+
+// Time to a given depth with several threads sharing the table (Arg: threads).
+void BM_StrongThreads(benchmark::State& state, const std::string& file, int depth) {
+    const Tafl::BoardPtr board = Map(file);
+    Strong::Engine engine(64);
+    engine.Threads(int(state.range(0)));
+    Strong::Limits limits;
+    limits.depth = depth;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.ClearTable();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(engine.Think(*board, 0, {}, limits).best);
+    }
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_StrongThreads, copenhagen_7, "copenhagen.json", 7)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongThreads, tablut_7, "tablut.json", 7)
+    ->Arg(1)
+    ->Arg(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_StrongMovetime, brandubh, "brandubh.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, tablut, "tablut.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, copenhagen, "copenhagen.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, tawlbwrdd, "tawlbwrdd.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, coppergate, "coppergate.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, alea_evangelii, "alea_evangelii.json")
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_StrongDepth, brandubh_8, "brandubh.json", 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StrongDepth, tablut_6, "tablut.json", 6)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "ai/strong/search.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "ai/strong/evaluation.h"
 
@@ -30,25 +31,66 @@ uint64_t NextRandom(uint64_t& state) {
     return state;
 }
 
-}  // namespace
-
-struct Engine::Ply {
+struct Ply {
     MoveList list;
     std::array<int, kMaxMoves> scores;
     Position::Undo undo;
     KingEscape escape;
 };
 
-Engine::Engine(size_t table_megabytes) : table_(table_megabytes), plies_(kMaxPly + 1) {}
+}  // namespace
+
+// One thread's search: its own position, buffers, killers and history over the shared table.
+struct Engine::Worker {
+    explicit Worker(TranspositionTable& table) : table_(table), plies_(kMaxPly + 1) {}
+
+    void Prepare(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
+                 const Limits& limits, const std::atomic<bool>* stop, uint64_t seed);
+    // Iterative deepening from `first_depth`; `report` gets each finished depth.
+    Result Iterate(int first_depth, const std::function<void(int, int)>& report);
+    std::vector<Tafl::Move> PrincipalVariation() const;
+    uint64_t Nodes() const { return published_.load(std::memory_order_relaxed); }
+
+    int Search(int depth, int alpha, int beta, int ply, bool pv_node);
+    int Quiesce(int alpha, int beta, int ply, int qdepth);
+    int Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool pv_node);
+    int ScoreAfterMake(Outcome outcome, PackedMove move, int ply) const;
+    void OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root);
+    PackedMove PickNext(Ply& p, int i) const;
+    void UpdateQuiet(PackedMove move, int depth, int ply);
+    bool Aborted();
+    bool OpensLine(PackedMove move) const;
+
+    TranspositionTable& table_;
+    Position pos_;
+    std::vector<Ply> plies_;
+    std::vector<PackedMove> line_;  // every move of the match, then of the searched path
+    int root_index_ = 0;
+    std::vector<int32_t> history_;
+    std::array<std::array<PackedMove, 2>, kMaxPly> killers_{};
+    std::array<std::array<PackedMove, kMaxPly>, kMaxPly> pv_{};
+    std::array<int, kMaxPly> pv_length_{};
+    uint64_t jitter_state_ = 1;
+    Limits limits_;
+    const std::atomic<bool>* stop_ = nullptr;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point deadline_;
+    uint64_t nodes_ = 0;
+    std::atomic<uint64_t> published_{0};  // nodes_ as other threads may read it
+    bool aborted_ = false;
+};
+
+Engine::Engine(size_t table_megabytes) : table_(table_megabytes) {}
 
 Engine::~Engine() = default;
 
-bool Engine::Aborted() {
+bool Engine::Worker::Aborted() {
     if (aborted_)
         return true;
     if (limits_.nodes != 0 && nodes_ >= limits_.nodes)
         aborted_ = true;
     else if ((nodes_ & 1023) == 0) {
+        published_.store(nodes_, std::memory_order_relaxed);
         aborted_ = (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) ||
                    (limits_.movetime_ms != 0 && std::chrono::steady_clock::now() >= deadline_);
     }
@@ -57,7 +99,7 @@ bool Engine::Aborted() {
 
 // The score of a move whose outcome the board or the repetition rule decided, else 0 with the
 // caller to search on. A side that plays the same move a third time, its moves two apart, loses.
-int Engine::ScoreAfterMake(Outcome outcome, PackedMove move, int ply) const {
+int Engine::Worker::ScoreAfterMake(Outcome outcome, PackedMove move, int ply) const {
     if (outcome == Outcome::MoverWins)
         return kWin - (ply + 1);
     if (outcome == Outcome::OtherWins)
@@ -68,7 +110,7 @@ int Engine::ScoreAfterMake(Outcome outcome, PackedMove move, int ply) const {
     return 0;
 }
 
-bool Engine::OpensLine(PackedMove move) const {
+bool Engine::Worker::OpensLine(PackedMove move) const {
     const int to = To(move);
     const auto& dir = pos_.Directions();
     for (const int d : dir) {
@@ -78,7 +120,7 @@ bool Engine::OpensLine(PackedMove move) const {
     return false;
 }
 
-void Engine::OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root) {
+void Engine::Worker::OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root) {
     const int side = pos_.SideToMove();
     const int cells = pos_.Cells();
     const int32_t* history = history_.data() + size_t(side) * size_t(cells) * size_t(cells);
@@ -106,7 +148,7 @@ void Engine::OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root) {
     }
 }
 
-PackedMove Engine::PickNext(Ply& p, int i) const {
+PackedMove Engine::Worker::PickNext(Ply& p, int i) const {
     int best = i;
     for (int j = i + 1; j < p.list.size; ++j) {
         if (p.scores[size_t(j)] > p.scores[size_t(best)])
@@ -117,7 +159,7 @@ PackedMove Engine::PickNext(Ply& p, int i) const {
     return p.list.moves[size_t(i)];
 }
 
-void Engine::UpdateQuiet(PackedMove move, int depth, int ply) {
+void Engine::Worker::UpdateQuiet(PackedMove move, int depth, int ply) {
     auto& k = killers_[size_t(ply)];
     if (k[0] != move) {
         k[1] = k[0];
@@ -129,7 +171,7 @@ void Engine::UpdateQuiet(PackedMove move, int depth, int ply) {
     h = std::min(h + depth * depth, kKiller / 2);
 }
 
-int Engine::Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool pv_node) {
+int Engine::Worker::Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool pv_node) {
     Ply& p = plies_[size_t(ply)];
     const Outcome outcome = pos_.Make(move, p.undo);
     line_[size_t(root_index_ + ply)] = move;
@@ -143,7 +185,7 @@ int Engine::Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool
     return score;
 }
 
-int Engine::Search(int depth, int alpha, int beta, int ply, bool pv_node) {
+int Engine::Worker::Search(int depth, int alpha, int beta, int ply, bool pv_node) {
     pv_length_[size_t(ply)] = ply;
     if (depth <= 0)
         return Quiesce(alpha, beta, ply, 0);
@@ -153,13 +195,14 @@ int Engine::Search(int depth, int alpha, int beta, int ply, bool pv_node) {
     if (ply >= kMaxPly - 1)
         return Evaluate(pos_);
 
-    const TranspositionTable::Entry* e = table_.Probe(pos_.Hash());
-    const PackedMove tt_move = e != nullptr ? e->move : 0;
-    if (e != nullptr && !pv_node && e->depth >= depth) {
-        const int s = FromTable(e->score, ply);
-        if (e->bound == TranspositionTable::kExact ||
-            (e->bound == TranspositionTable::kLower && s >= beta) ||
-            (e->bound == TranspositionTable::kUpper && s <= alpha))
+    TranspositionTable::Entry e;
+    const bool known = table_.Probe(pos_.Hash(), e);
+    const PackedMove tt_move = known ? e.move : 0;
+    if (known && !pv_node && e.depth >= depth) {
+        const int s = FromTable(e.score, ply);
+        if (e.bound == TranspositionTable::kExact ||
+            (e.bound == TranspositionTable::kLower && s >= beta) ||
+            (e.bound == TranspositionTable::kUpper && s <= alpha))
             return s;
     }
 
@@ -232,7 +275,7 @@ int Engine::Search(int depth, int alpha, int beta, int ply, bool pv_node) {
 
 // Only what changes the material or the King's way out at once: captures, the King's escape
 // and the moves that close his open lines, and the King's moves that open new ones.
-int Engine::Quiesce(int alpha, int beta, int ply, int qdepth) {
+int Engine::Worker::Quiesce(int alpha, int beta, int ply, int qdepth) {
     pv_length_[size_t(ply)] = ply;
     if (Aborted())
         return 0;
@@ -302,15 +345,16 @@ int Engine::Quiesce(int alpha, int beta, int ply, int qdepth) {
     return best;
 }
 
-std::vector<Tafl::Move> Engine::PrincipalVariation() const {
+std::vector<Tafl::Move> Engine::Worker::PrincipalVariation() const {
     std::vector<Tafl::Move> pv;
     for (int i = 0; i < pv_length_[0]; ++i)
         pv.push_back(pos_.ToMove(pv_[0][size_t(i)]));
     return pv;
 }
 
-Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
-                     const Limits& limits, const std::atomic<bool>* stop) {
+void Engine::Worker::Prepare(const Tafl::Board& board, int side,
+                             const std::vector<Tafl::Move>& history, const Limits& limits,
+                             const std::atomic<bool>* stop, uint64_t seed) {
     pos_.Build(board, side);
     const size_t cells = size_t(pos_.Cells());
     history_.assign(2 * cells * cells, 0);
@@ -322,13 +366,16 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
     limits_ = limits;
     stop_ = stop;
     nodes_ = 0;
+    published_ = 0;
     aborted_ = false;
-    jitter_state_ = seed_ * 0x9E3779B97F4A7C15ull + 1;
+    jitter_state_ = seed * 0x9E3779B97F4A7C15ull + 1;
     start_ = std::chrono::steady_clock::now();
     // Some room for answering: the caller counts from before the board was read.
     deadline_ = start_ + std::chrono::milliseconds(limits.movetime_ms -
                                                    std::min(10, limits.movetime_ms / 10));
+}
 
+Result Engine::Worker::Iterate(int first_depth, const std::function<void(int, int)>& report) {
     Result result;
     Ply& root = plies_[0];
     pos_.Generate(root.list);
@@ -336,11 +383,11 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
         return result;
     result.found = true;
     result.best = pos_.ToMove(root.list.moves[0]);
-    const int max_depth = limits.depth > 0 ? std::min(limits.depth, kMaxPly - 2) : kMaxPly - 2;
-    for (int depth = 1; depth <= max_depth; ++depth) {
+    const int max_depth = limits_.depth > 0 ? std::min(limits_.depth, kMaxPly - 2) : kMaxPly - 2;
+    for (int depth = std::min(first_depth, max_depth); depth <= max_depth; ++depth) {
         const int score = Search(depth, -kInfinity, kInfinity, 0, true);
         // A stopped iteration still counts when its first (the previous best) move was done.
-        if (pv_length_[0] > 0 && (!aborted_ || depth > 1 || result.pv.empty())) {
+        if (pv_length_[0] > 0) {
             result.best = pos_.ToMove(pv_[0][0]);
             result.pv = PrincipalVariation();
         }
@@ -348,30 +395,66 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
             break;
         result.score = score;
         result.depth = depth;
-        Report(depth, score);
+        published_.store(nodes_, std::memory_order_relaxed);
+        if (report)
+            report(depth, score);
         if (score > kWin - kMaxPly || score < -kWin + kMaxPly)
             break;  // a forced result: deeper looks change nothing
         const auto elapsed = std::chrono::steady_clock::now() - start_;
-        if (limits.movetime_ms != 0 && elapsed * 2 > std::chrono::milliseconds(limits.movetime_ms))
+        if (limits_.movetime_ms != 0 &&
+            elapsed * 2 > std::chrono::milliseconds(limits_.movetime_ms))
             break;
     }
+    published_.store(nodes_, std::memory_order_relaxed);
     result.nodes = nodes_;
     return result;
 }
 
-void Engine::Report(int depth, int score) {
-    if (!on_info_)
-        return;
-    Info info;
-    info.depth = depth;
-    info.score = score;
-    info.nodes = nodes_;
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
-    info.elapsed_ms = int(us / 1000);
-    info.nps = us > 0 ? uint64_t(double(nodes_) * 1e6 / double(us)) : 0;
-    info.pv = PrincipalVariation();
-    on_info_(info);
+Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
+                     const Limits& limits, const std::atomic<bool>* stop) {
+    while (int(workers_.size()) < threads_)
+        workers_.push_back(std::make_unique<Worker>(table_));
+    const auto start = std::chrono::steady_clock::now();
+    Worker& main = *workers_[0];
+    main.Prepare(board, side, history, limits, stop, seed_);
+
+    // The other threads search the same tree on the same table, every second one a move
+    // deeper, until the first has answered; what they store steers it.
+    std::atomic<bool> done{false};
+    Limits open;
+    open.depth = limits.depth;
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads_; ++i) {
+        Worker& w = *workers_[size_t(i)];
+        w.Prepare(board, side, history, open, &done, seed_ + uint64_t(i));
+        helpers.emplace_back([&w, i] { w.Iterate(1 + i % 2, nullptr); });
+    }
+    auto nodes = [&] {
+        uint64_t n = 0;
+        for (int i = 0; i < threads_; ++i)
+            n += workers_[size_t(i)]->Nodes();
+        return n;
+    };
+    Result result = main.Iterate(1, [&](int depth, int score) {
+        if (!on_info_)
+            return;
+        Info info;
+        info.depth = depth;
+        info.score = score;
+        info.nodes = nodes();
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+        info.elapsed_ms = int(us / 1000);
+        info.nps = us > 0 ? uint64_t(double(info.nodes) * 1e6 / double(us)) : 0;
+        info.pv = main.PrincipalVariation();
+        on_info_(info);
+    });
+    done = true;
+    for (std::thread& t : helpers)
+        t.join();
+    result.nodes = nodes();
+    return result;
 }
 
 }  // namespace Strong

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -68,40 +69,18 @@ class Engine {
     Result Think(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
                  const Limits& limits, const std::atomic<bool>* stop = nullptr);
 
-  private:
-    struct Ply;
+    // Threads searching together on the shared table (1 by default); with more than one the
+    // answer may differ from run to run.
+    void Threads(int n) { threads_ = std::max(1, std::min(n, 64)); }
 
-    int Search(int depth, int alpha, int beta, int ply, bool pv_node);
-    int Quiesce(int alpha, int beta, int ply, int qdepth);
-    int Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool pv_node);
-    int ScoreAfterMake(Outcome outcome, PackedMove move, int ply) const;
-    void OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root);
-    PackedMove PickNext(Ply& p, int i) const;
-    void UpdateQuiet(PackedMove move, int depth, int ply);
-    bool Aborted();
-    bool OpensLine(PackedMove move) const;
-    void Report(int depth, int score);
-    std::vector<Tafl::Move> PrincipalVariation() const;
+  private:
+    struct Worker;
 
     TranspositionTable table_;
-    Position pos_;
-    std::vector<Ply> plies_;
-    std::vector<PackedMove> line_;  // every move of the match, then of the searched path
-    int root_index_ = 0;
-    std::vector<int32_t> history_;
-    std::array<std::array<PackedMove, 2>, kMaxPly> killers_{};
-    std::array<std::array<PackedMove, kMaxPly>, kMaxPly> pv_{};
-    std::array<int, kMaxPly> pv_length_{};
-
+    std::vector<std::unique_ptr<Worker>> workers_;
     uint64_t seed_ = 1;
-    uint64_t jitter_state_ = 1;
+    int threads_ = 1;
     InfoFn on_info_;
-    Limits limits_;
-    const std::atomic<bool>* stop_ = nullptr;
-    std::chrono::steady_clock::time_point start_;
-    std::chrono::steady_clock::time_point deadline_;
-    uint64_t nodes_ = 0;
-    bool aborted_ = false;
 };
 
 }  // namespace Strong

@@ -78,12 +78,14 @@ struct ThinkOptions {
     int depth = 0;
     uint64_t nodes = 0;
     std::string level = "master";
+    int threads = 1;
     uint64_t seed = 1;
     std::string assets;
 };
 int RunThink(const ThinkOptions& o);
 
 struct EngineOptions {
+    int threads = 1;
     std::string assets;
 };
 int RunEngine(const EngineOptions& o);

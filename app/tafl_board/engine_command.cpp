@@ -54,7 +54,9 @@ long long Number(const std::string& key, const std::vector<std::string>& words, 
 // while it thinks; the board may not change until it has answered.
 class Session {
   public:
-    explicit Session(std::string assets) : assets_(std::move(assets)) {}
+    Session(std::string assets, int threads) : assets_(std::move(assets)) {
+        engine_.Threads(threads);
+    }
     ~Session() { Finish(true); }
 
     // False once the session should end.
@@ -167,7 +169,7 @@ class Session {
 }  // namespace
 
 int RunEngine(const EngineOptions& o) {
-    Session session(o.assets);
+    Session session(o.assets, o.threads);
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!session.Handle(line)) {

@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
         ->excludes(limit);
     cmd->add_option("--level", think.level,
                     "strong, master (default), depth:N, nodes:N or movetime:MS");
+    cmd->add_option("--threads", think.threads,
+                    "threads searching together (more than one: not repeatable)")
+        ->check(CLI::Range(1, 64));
     cmd->add_option("--seed", think.seed, "the same seed and limit play the same move");
     cmd->add_option("--form", think.form, "json, binary or auto");
     AddAssetsOption(cmd, think.assets);
@@ -112,6 +115,8 @@ int main(int argc, char** argv) {
 
     EngineOptions engine;
     cmd = app.add_subcommand("engine", "Think over stdin/stdout: position, go, stop, quit");
+    cmd->add_option("--threads", engine.threads, "threads searching together")
+        ->check(CLI::Range(1, 64));
     AddAssetsOption(cmd, engine.assets);
     cmd->callback([&] { status = RunEngine(engine); });
 

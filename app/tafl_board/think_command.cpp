@@ -30,6 +30,7 @@ int RunThink(const ThinkOptions& o) {
     const Strong::Limits limits = ThinkLimits(o.level, o.movetime, o.depth, o.nodes);
     Strong::Engine engine(kThinkTableMegabytes);
     engine.Seed(o.seed);
+    engine.Threads(o.threads);
     engine.OnInfo([](const Strong::Info& info) { std::cout << InfoLine(info) << std::endl; });
     const Strong::Result r = engine.Think(*match.Board().board, match.CurrentTeam(),
                                           Strong::PlayedMoves(match.Board()), limits);

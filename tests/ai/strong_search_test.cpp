@@ -216,3 +216,22 @@ TEST(StrongSearch, PlaysALegalMoveOnEveryMapUnderEveryRuleSet) {
         }
     }
 }
+
+// Threads sharing the table still answer a legal move, and still the one that wins at once.
+TEST(StrongSearch, SeveralThreadsShareTheTable) {
+    const BoardPtr board =
+        Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/tablut.json", false);
+    Engine engine(4);
+    engine.Threads(3);
+    Limits limits;
+    limits.depth = 4;
+    const Strong::Result r = engine.Think(*board, 0, {}, limits);
+    EXPECT_EQ(r.depth, 4);
+    RulesMatch match(board);
+    std::vector<std::string> events;
+    ASSERT_EQ(match.Play(r.best, events), "") << r.best.ToString();
+    const BoardPtr escape =
+        DiagramBoard({"x.....x", ".......", "...t...", "K..t...", ".......", "t......", "x.....x"},
+                     Flags(false, true));
+    EXPECT_EQ(engine.Think(*escape, 1, {}, limits).best, Move(0, 3, 0, 6));
+}
