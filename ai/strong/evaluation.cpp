@@ -9,12 +9,12 @@ namespace {
 constexpr int kAttacker = 100;
 constexpr int kDefender = 190;
 constexpr int kEscapeLine = 450;
-constexpr int kEscapeNext = 55;
-constexpr int kKingReach = 3;
+constexpr int kEscapeNext = 90;
+constexpr int kKingReach = 6;
 constexpr int kAttackerBesideKing = 35;
 constexpr int kHostileBesideKing = 20;
 constexpr int kDefenderBesideKing = 8;
-constexpr int kCornerGuard = 14;
+constexpr int kCornerGuard = 30;
 constexpr int kFortWall = 20;
 constexpr int kTempo = 8;
 

@@ -278,11 +278,6 @@ void Position::Unmake(const Undo& undo) {
     kings_on_edge_ = undo.kings_on_edge;
 }
 
-void Position::PassTurn() {
-    side_ ^= 1;
-    hash_ ^= side_key_;
-}
-
 bool Position::Captures(PackedMove move) const {
     const int from = From(move);
     const int to = To(move);

@@ -94,8 +94,6 @@ class Position {
     // Plays `move` for the side to move, records what undoes it and tells what it decided.
     Outcome Make(PackedMove move, Undo& undo);
     void Unmake(const Undo& undo);
-    // A null move: only the side to move changes.
-    void PassTurn();
 
     // Would `move` take something by custodial capture (the shield wall is not looked at).
     bool Captures(PackedMove move) const;

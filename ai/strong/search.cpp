@@ -208,23 +208,9 @@ int Engine::Worker::Search(int depth, int alpha, int beta, int ply, bool pv_node
 
     Ply& p = plies_[size_t(ply)];
     FindEscapes(pos_, p.escape);
-    const bool threatened = p.escape.lines > 0;
     // The attackers must answer an open line: look one move further.
-    if (threatened && pos_.SideToMove() == 0 && ply < kMaxPly / 2)
+    if (p.escape.lines > 0 && pos_.SideToMove() == 0 && ply < kMaxPly / 2)
         ++depth;
-    if (!pv_node && !threatened && depth >= 3 && ply > 0 &&
-        line_[size_t(root_index_ + ply - 1)] != 0 && Evaluate(pos_) >= beta) {
-        // Passing is seldom best here: when even that holds beta, the position does.
-        pos_.PassTurn();
-        line_[size_t(root_index_ + ply)] = 0;
-        const int score = -Search(depth - 3, -beta, -beta + 1, ply + 1, false);
-        pos_.PassTurn();
-        if (aborted_)
-            return 0;
-        if (score >= beta)
-            return score > kWin - kMaxPly ? beta : score;
-    }
-
     pos_.Generate(p.list);
     if (!p.list.can_step)
         return -(kWin - ply);  // trapped: the side on turn loses

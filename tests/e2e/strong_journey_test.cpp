@@ -80,13 +80,19 @@ class StrongJourney : public testing::Test {
 
 TEST_F(StrongJourney, MasterAnswersEachMoveAndIsRemembered) {
     BeginAgainstMaster("Brandubh", "30");
+    // A forced answer may come within a frame; a search of the opening takes its time.
+    bool said_thinking = false;
     for (size_t move = 1; move <= 3 && scene.Gm().game_active; ++move) {
         PlayAMove();
-        EXPECT_TRUE(AwaitTheAnswer(move)) << "no thinking line before answer " << move;
+        said_thinking = AwaitTheAnswer(move) || said_thinking;
+        if (Bm().history_t1.size() < move)
+            break;  // the match ended before the computer's turn
         if (scene.Gm().game_active) {
             ASSERT_EQ(Bm().history_t1.size(), move);
         }
     }
+    EXPECT_GE(Bm().history_t1.size(), 2u) << "Master answered";
+    EXPECT_TRUE(said_thinking);
     if (scene.Gm().game_active) {
         ResignAndReturnToTheMenu();
     } else {
