@@ -1,7 +1,5 @@
 #include "ai/ai.h"
 
-#include "rules/move_generation.h"
-
 #include <cassert>
 #include <random>
 #include <sstream>
@@ -31,26 +29,27 @@ AI::AI(float _difficulty, int _width, int _height, const BoardRules& board_rules
       difficulty(_difficulty),
       rnd(UnpredictableSeed()) {}
 
-void AI::PrepareSearch(const Tiles& board_state, int depth) {
-    const BoardPtr& current = board != nullptr ? board : bm->board;
-    SearchBoard::Values values;
+SearchRating::Values AI::RatingValues() const {
+    SearchRating::Values values;
     values.swede = swede_value_;
     values.king = king_value_;
     values.win = win_value_;
     values.def_bias = def_bias;
     values.atk_bias = atk_bias;
     values.ai_team = ai_team;
-    search_.Build(board_state, width, height, current->rules, values);
+    return values;
+}
+
+void AI::PrepareSearch(const Tiles& board_state, int depth) {
+    const BoardPtr& current = board != nullptr ? board : bm->board;
+    search_.Build(board_state, width, height, current->rules, ShieldWallOrder::BeforeRemoval);
+    rating_.Prepare(search_, RatingValues());
     if (static_cast<int>(plies_.size()) <= depth)
         plies_.resize(size_t(depth) + 1);
     // Room for every move of a side and every capture of a move, so nothing grows mid-search.
-    size_t pieces = 0;
-    for (const TilePtr& tile : board_state)
-        pieces += tile->piece != nullptr ? 1 : 0;
     for (Ply& ply : plies_) {
-        ply.moves.reserve(pieces * size_t(width + height - 2));
-        ply.captures.cells.reserve(size_t(4 + std::max(width, height)));
-        ply.captures.pieces.reserve(size_t(4 + std::max(width, height)));
+        ply.moves.reserve(search_.MoveCapacity());
+        ply.captures.Reserve(size_t(4 + 2 * std::max(width, height)));
     }
     timed_out_ = false;
     clock_countdown_ = 1;
@@ -70,17 +69,21 @@ Move AI::GetMove(Tiles& board_state, int team) {
     max_depth = width < 8 ? 3 : 2;
 
     // Steps 3-4: shuffled root moves; the first one stands until a rated move beats it.
+    PrepareSearch(board_state, max_depth);
+    Ply& root = plies_[size_t(max_depth)];
+    root.moves.clear();
+    search_.GenerateMoves(team, root.moves);
     root_moves_.clear();
-    GenerateMoves(board_state, width, height, dirs, team, root_moves_);
+    for (const PackedMove m : root.moves)
+        root_moves_.push_back(search_.ToMove(m));
     Shuffle(root_moves_);
     Move best = root_moves_.empty() ? Move() : root_moves_[0];
     float best_rating = team == 0 ? -9999.0f : 9999.0f;
 
     // Steps 5-6: never undo the side's own last move; skip moves at random by difficulty.
-    // The moves are made on the compact mirror only; every one is undone, so the copy is
-    // never touched.
-    PrepareSearch(board_state, max_depth);
-    SearchBoard::Captures& captures = plies_[size_t(max_depth)].captures;
+    // The moves are made on the position only; every one is undone, so the copy is never
+    // touched.
+    Position::Captures& captures = root.captures;
     const Move last = bm->GetLastMove(team);
     for (const Move& m : root_moves_) {
         if (m.from == last.to && m.to == last.from)
@@ -125,23 +128,23 @@ float AI::Search(int depth, float alpha, float beta, bool isMax) {
     }
     // Steps 2-3: a leaf, or a side with no move, is rated as it stands.
     if (depth == 0)
-        return search_.EvalBoard();
+        return rating_.Eval(search_);
     Ply& ply = plies_[size_t(depth)];
     ply.moves.clear();
     search_.GenerateMoves(isMax ? 0 : 1, ply.moves);
     if (ply.moves.empty())
-        return search_.EvalBoard();
+        return rating_.Eval(search_);
 
     // Steps 4-5: alpha-beta over the moves in generation order.
     float value = isMax ? -9999.0f : 9999.0f;
     for (const uint32_t packed : ply.moves) {
-        const int from = int(packed >> 16);
-        const int to = int(packed & 0xFFFF);
+        const int from = MoveFrom(packed);
+        const int to = MoveTo(packed);
         ++moves_evaled;
         search_.MakeMove(from, to, ply.captures);
         if (search_.IsKingAt(to) && search_.KingEscaped(to)) {
             // A win replaces the running value: an earlier escape rates more extreme.
-            value = search_.EvalBoard() * static_cast<float>(depth);
+            value = rating_.Eval(search_) * static_cast<float>(depth);
             if (value < -500 && log_) {
                 Log("Is Win: " + FormatFloat(value) + " " + std::to_string(search_.X(to)) + " " +
                     std::to_string(search_.Y(to)));

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ai/search_board.h"
 #include "ai/search_random.h"
+#include "ai/search_rating.h"
 #include "rules/board_rules.h"
+#include "rules/position.h"
 
 // The computer opponent: rates every legal root move (shuffled, some skipped at random by
 // difficulty) with a depth-limited minimax with alpha-beta pruning on a private copy of the
@@ -103,16 +104,17 @@ class AI {
 
     // Buffers reused per depth of the search, so a warm search allocates nothing.
     struct Ply {
-        std::vector<uint32_t> moves;  // (from cell << 16 | to cell)
-        SearchBoard::Captures captures;
+        std::vector<Tafl::PackedMove> moves;
+        Tafl::Position::Captures captures;
     };
-    // The minimax of MinMax on the compact mirror `search_`.
+    // The minimax of MinMax on the position `search_`.
     float Search(int depth, float alpha, float beta, bool isMax);
-    // Mirrors `board_state` with the current board's rules and sizes the per-depth buffers.
+    // The position of `board_state` with the current board's rules, as the search makes its
+    // moves (the shield wall still sees the custodial victims), and the per-depth buffers.
     void PrepareSearch(const Tafl::Tiles& board_state, int depth);
+    SearchRating::Values RatingValues() const;
     void MakeMoveInto(Tafl::Tiles& board_state, int from, int to,
                       std::vector<Tafl::Capture>& captures);
-    bool KingEscaped(int x, int y, const Tafl::Tile& tile, const Tafl::Tiles& board_state) const;
     bool TimedOut() const { return time_out_watch_.ElapsedMs() > time_out; }
     // Reads the clock only every so many nodes; once it has run out, every node sees it.
     bool TimeOutPassed() {
@@ -135,7 +137,8 @@ class AI {
     int clock_countdown_ = 1;
     bool timed_out_ = false;
     SearchRandom rnd;
-    SearchBoard search_;
+    Tafl::Position search_;
+    SearchRating rating_;
     std::vector<Ply> plies_;
     std::vector<Tafl::Move> root_moves_;
     LogFn log_;

@@ -7,7 +7,7 @@ using namespace Tafl;
 
 std::vector<Move> AI::AllMoves(const Tiles& board_state, int team) const {
     std::vector<Move> moves;
-    GenerateMoves(board_state, width, height, dirs, team, moves);
+    GenerateMoves(board_state, width, height, board->rules, team, moves);
     return moves;
 }
 
@@ -21,19 +21,23 @@ std::vector<Capture> AI::MakeMove(Tiles& board_state, int from, int to) {
     return captures;
 }
 
-// Unlike play, the shield wall is scanned before the custodial victims leave the copy, so a
-// piece may be listed twice; undoing puts it back either way.
+// The move as the search makes it, on a position of the tiles: unlike play, the shield wall
+// is scanned before the custodial victims leave, so a piece may be listed twice; undoing puts
+// it back either way.
 void AI::MakeMoveInto(Tiles& board_state, int from, int to, std::vector<Capture>& captures) {
     ++moves_evaled;
+    Position position;
+    position.Build(board_state, width, height, board->rules, ShieldWallOrder::BeforeRemoval);
+    Position::Captures taken;
+    position.MakeMove(position.CellOfIndex(from), position.CellOfIndex(to), taken);
+    captures.clear();
+    for (const uint16_t cell : taken.cells) {
+        const int x = position.X(cell);
+        const int y = position.Y(cell);
+        captures.emplace_back(board_state[size_t(x + y * width)]->piece, x, y);
+    }
     board_state[size_t(to)]->piece = std::move(board_state[size_t(from)]->piece);
     board_state[size_t(from)]->piece = nullptr;
-    const int x = to % width;
-    const int y = to / width;
-    captures.clear();
-    bm->AppendCaptures(x, y, board_state, captures);
-    if (board->rules.shield_wall) {
-        bm->AppendShieldWall(x, y, board_state, captures);
-    }
     for (const Capture& c : captures) {
         board_state[size_t(c.x + c.y * width)]->piece = nullptr;
     }

@@ -1,5 +1,6 @@
-// The computer opponent: its building blocks (move generation, make/undo with captures and the
-// shield wall, evaluation, the fort test) and GetMove at difficulty 1.0 on every built-in
+// The computer opponent: its building blocks on the search's position (move generation,
+// make/undo with captures and the shield wall seen before the victims leave, the rating, the
+// fort test) and GetMove at difficulty 1.0 on every built-in
 // opening and on the middle-game positions of bench/positions. GetMove reports nodes
 // (moves_evaled) per second and the heap allocations per node of a warm search, counted by the
 // replaced operator new below.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "ai/search_rating.h"
 #include "boards/serialize.h"
 
 namespace {
@@ -55,23 +57,28 @@ std::vector<std::string> BuiltInMaps() {
     return files;
 }
 
-// A board, its rules and a search copy of its tiles.
-struct Position {
+// A board, its rules, a search copy of its tiles and the search's position of them.
+struct Loaded {
     BoardRules rules;
     Tiles tiles;
-    explicit Position(const std::string& file) {
+    Tafl::Position position;
+    explicit Loaded(const std::string& file) {
         rules.board = Serialize::LoadBoard(SourcePath(file), false);
         tiles = AI::CopyTiles(rules.GetTiles());
+        position.Build(tiles, rules.Width(), rules.Height(), rules.board->rules,
+                       ShieldWallOrder::BeforeRemoval);
     }
     AI MakeAI() const { return AI(1.0f, rules.Width(), rules.Height(), rules); }
 };
 
 void BM_AllMoves(benchmark::State& state, const std::string& file) {
-    Position p(file);
-    AI ai = p.MakeAI();
+    Loaded p(file);
+    std::vector<PackedMove> list;
+    list.reserve(p.position.MoveCapacity());
     size_t moves = 0;
     for (auto _ : state) {
-        const auto list = ai.AllMoves(p.tiles, 0);
+        list.clear();
+        p.position.GenerateMoves(0, list);
         moves += list.size();
         benchmark::DoNotOptimize(list.data());
     }
@@ -82,14 +89,15 @@ void BM_AllMoves(benchmark::State& state, const std::string& file) {
 // Every move of one side made and undone, captures (and the shield wall where the board has
 // it) included.
 void BM_MakeUndoAllMoves(benchmark::State& state, const std::string& file) {
-    Position p(file);
-    AI ai = p.MakeAI();
-    const std::vector<Move> moves = ai.AllMoves(p.tiles, 0);
+    Loaded p(file);
+    std::vector<PackedMove> moves;
+    p.position.GenerateMoves(0, moves);
+    Tafl::Position::Captures captures;
+    captures.Reserve(32);
     for (auto _ : state) {
-        for (const Move& m : moves) {
-            const PiecePtr piece = p.tiles[size_t(ai.Idx(m.from))]->piece;
-            const auto captures = ai.MakeMove(p.tiles, ai.Idx(m.from), ai.Idx(m.to));
-            ai.UndoMove(p.tiles, piece, m, captures);
+        for (const PackedMove m : moves) {
+            p.position.MakeMove(MoveFrom(m), MoveTo(m), captures);
+            p.position.UndoMove(MoveFrom(m), MoveTo(m), captures);
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(moves.size()));
@@ -97,15 +105,16 @@ void BM_MakeUndoAllMoves(benchmark::State& state, const std::string& file) {
 
 // One move that takes a defender by custodial capture and three more by the shield wall.
 void BM_MakeUndoShieldWall(benchmark::State& state) {
-    Position p("bench/positions/shield_wall_11x11.json");
-    AI ai = p.MakeAI();
-    const Move m(9, 0, 6, 0);
+    Loaded p("bench/positions/shield_wall_11x11.json");
+    const int from = p.position.Cell(9, 0);
+    const int to = p.position.Cell(6, 0);
+    Tafl::Position::Captures captures;
+    captures.Reserve(32);
     size_t taken = 0;
     for (auto _ : state) {
-        const PiecePtr piece = p.tiles[size_t(ai.Idx(m.from))]->piece;
-        const auto captures = ai.MakeMove(p.tiles, ai.Idx(m.from), ai.Idx(m.to));
-        taken += captures.size();
-        ai.UndoMove(p.tiles, piece, m, captures);
+        p.position.MakeMove(from, to, captures);
+        taken += captures.cells.size();
+        p.position.UndoMove(from, to, captures);
     }
     if (taken != 4 * size_t(state.iterations()))
         state.SkipWithError("the shield-wall move should take four pieces");
@@ -113,17 +122,19 @@ void BM_MakeUndoShieldWall(benchmark::State& state) {
 }
 
 void BM_EvalBoard(benchmark::State& state, const std::string& file) {
-    Position p(file);
-    AI ai = p.MakeAI();
+    Loaded p(file);
+    SearchRating rating;
+    rating.Prepare(p.position, SearchRating::Values{});
     for (auto _ : state)
-        benchmark::DoNotOptimize(ai.EvalBoard(p.tiles));
+        benchmark::DoNotOptimize(rating.Eval(p.position));
 }
 
 void BM_CheckDefendersFort(benchmark::State& state, const std::string& file, int x, int y,
                            bool expected) {
-    Position p(file);
+    Loaded p(file);
+    const int cell = p.position.Cell(x, y);
     for (auto _ : state) {
-        const bool fort = p.rules.CheckDefendersFort(x, y, p.tiles);
+        const bool fort = p.position.CheckDefendersFort(cell);
         if (fort != expected) {
             state.SkipWithError("unexpected fort answer");
             break;
@@ -134,7 +145,7 @@ void BM_CheckDefendersFort(benchmark::State& state, const std::string& file, int
 
 // The computer's move at difficulty 1.0, the same seed every time, attackers to move.
 void BM_GetMove(benchmark::State& state, const std::string& file) {
-    Position p(file);
+    Loaded p(file);
     AI ai = p.MakeAI();
     ai.Seed(1);
     ai.GetMove(p.tiles, 0);  // warm: buffers sized by the first search

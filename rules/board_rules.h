@@ -6,6 +6,7 @@
 
 #include "rules/board.h"
 #include "rules/move.h"
+#include "rules/position.h"
 
 // The rule operations of the board being played: geometry, movement, captures, victory and the
 // per-side move history. Plain C++ with no engine type, so the computer opponent, the board
@@ -80,12 +81,16 @@ class BoardRules {
     int GetRepetition(int team) const;
     Tafl::Move GetLastMove(int team) const;
 
+    // The rules' own position of `board_state` (the live tiles or a copy), in play's order.
+    Tafl::Position PositionOf(const Tafl::Tiles& board_state) const;
+
   private:
     const std::vector<Tafl::Move>& History(int team) const {
         return team == 0 ? history_t0 : history_t1;
     }
-    bool KingEnclosed(int x, int y, const Tafl::Tiles& board_state) const;
-    const Tafl::Tile& StateAt(const Tafl::Tiles& board_state, int x, int y) const {
-        return *board_state[Index(x, y)];
-    }
+    // The pieces of `board_state` that a capture test of its position finds for the piece on
+    // (x, y), appended in order.
+    using CaptureTest = void (Tafl::Position::*)(int, int, Tafl::Position::Captures&) const;
+    void AppendFound(CaptureTest test, int x, int y, const Tafl::Tiles& board_state,
+                     std::vector<Tafl::Capture>& out) const;
 };

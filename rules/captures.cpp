@@ -2,25 +2,14 @@
 
 using namespace Tafl;
 
-namespace {
+// The tiles' rule operations ask the position; only the pieces handed back are the tiles' own.
 
-// The far partner of a custodial capture by team `team`.
-bool ClosesCapture(const Tile& far, int team) {
-    if (far.piece != nullptr) {
-        return far.piece->can_capture && far.piece->team == team;
-    }
-    return far.obj != nullptr && far.obj->can_capture;
+Position BoardRules::PositionOf(const Tiles& board_state) const {
+    Position position;
+    position.Build(board_state, board->width, board->height, board->rules,
+                   ShieldWallOrder::AfterCustodial);
+    return position;
 }
-
-// One side of an enclosed King: a capturing enemy, or an empty hostile fixture.
-bool HoldsAgainstKing(const Tile& side, int king_team) {
-    if (side.piece != nullptr) {
-        return side.piece->can_capture && side.piece->team != king_team;
-    }
-    return side.obj != nullptr && side.obj->can_capture;
-}
-
-}  // namespace
 
 std::vector<Capture> BoardRules::CheckCapture(int x, int y, const Tiles& board_state) const {
     std::vector<Capture> captures;
@@ -35,108 +24,37 @@ std::vector<Capture> BoardRules::CheckShieldWall(int x, int y, const Tiles& boar
 }
 
 void BoardRules::AppendCaptures(int x, int y, const Tiles& board_state,
-                                std::vector<Capture>& captures) const {
-    const int team = StateAt(board_state, x, y).piece->team;
-    for (size_t d = 0; d < orth_directions.size(); d += 2) {
-        const int dx = orth_directions[d];
-        const int dy = orth_directions[d + 1];
-        const int nx = x + dx;
-        const int ny = y + dy;
-        if (!Inside(nx, ny)) {
-            continue;
-        }
-        const PiecePtr& victim = StateAt(board_state, nx, ny).piece;
-        if (victim == nullptr || victim->team == team) {
-            continue;
-        }
-        if (board->rules.enclosure && victim->IsKing()) {
-            if (KingEnclosed(nx, ny, board_state)) {
-                captures.emplace_back(victim, nx, ny);
-            }
-            continue;
-        }
-        const int fx = x + 2 * dx;
-        const int fy = y + 2 * dy;
-        if (Inside(fx, fy) && ClosesCapture(StateAt(board_state, fx, fy), team)) {
-            captures.emplace_back(victim, nx, ny);
-        }
-    }
-}
-
-// All four sides must hold, so a King on the edge is never enclosed.
-bool BoardRules::KingEnclosed(int x, int y, const Tiles& board_state) const {
-    const int king_team = StateAt(board_state, x, y).piece->team;
-    for (size_t d = 0; d < orth_directions.size(); d += 2) {
-        const int sx = x + orth_directions[d];
-        const int sy = y + orth_directions[d + 1];
-        if (!Inside(sx, sy) || !HoldsAgainstKing(StateAt(board_state, sx, sy), king_team)) {
-            return false;
-        }
-    }
-    return true;
+                                std::vector<Capture>& out) const {
+    AppendFound(&Position::AppendCustodial, x, y, board_state, out);
 }
 
 void BoardRules::AppendShieldWall(int x, int y, const Tiles& board_state,
-                                  std::vector<Capture>& captures) const {
-    const Vector2Int e = AdjacentEdge(x, y);
-    if (e == Vector2Int{0, 0}) {
-        return;
-    }
-    const int team = StateAt(board_state, x, y).piece->team;
-    // Along the edge, the clockwise direction first; the first run that closes is the only one.
-    for (const Vector2Int d : {PerpendicularCW(e.x, e.y), PerpendicularCCW(e.x, e.y)}) {
-        int run = 0;
-        int px = x;
-        int py = y;
-        bool closed = false;
-        while (true) {
-            px += d.x;
-            py += d.y;
-            if (!Inside(px, py)) {
-                break;
-            }
-            const Tile& square = StateAt(board_state, px, py);
-            if (square.obj != nullptr && square.obj->can_capture && run >= 1) {
-                closed = true;
-                break;
-            }
-            if (square.piece == nullptr) {
-                break;
-            }
-            if (square.piece->team == team) {
-                closed = run >= 1;
-                break;
-            }
-            const int ix = px - e.x;
-            const int iy = py - e.y;
-            const PiecePtr& inward = Inside(ix, iy) ? StateAt(board_state, ix, iy).piece : nullptr;
-            if (inward == nullptr || inward->team != team) {
-                break;
-            }
-            ++run;
-        }
-        if (closed) {
-            for (int k = 1; k <= run; ++k) {
-                const int cx = x + k * d.x;
-                const int cy = y + k * d.y;
-                const PiecePtr& pinned = StateAt(board_state, cx, cy).piece;
-                if (!pinned->IsKing()) {
-                    captures.emplace_back(pinned, cx, cy);
-                }
-            }
-            return;
-        }
+                                  std::vector<Capture>& out) const {
+    AppendFound(&Position::AppendShieldWall, x, y, board_state, out);
+}
+
+void BoardRules::AppendFound(CaptureTest test, int x, int y, const Tiles& board_state,
+                             std::vector<Capture>& out) const {
+    const Position position = PositionOf(board_state);
+    const int cell = position.Cell(x, y);
+    Position::Captures captures;
+    (position.*test)(cell, position.PieceAt(cell).team, captures);
+    for (const uint16_t c : captures.cells) {
+        const int cx = position.X(c);
+        const int cy = position.Y(c);
+        out.emplace_back(board_state[size_t(Index(cx, cy))]->piece, cx, cy);
     }
 }
 
+bool BoardRules::CheckDefendersFort(int x, int y, const Tiles& board_state) const {
+    const Position position = PositionOf(board_state);
+    return position.CheckDefendersFort(position.Cell(x, y));
+}
+
 bool BoardRules::TeamSurround(int team) const {
-    for (int y = 0; y < board->height; ++y) {
-        for (int x = 0; x < board->width; ++x) {
-            const PiecePtr piece = GetPieceAt(x, y);
-            if (piece != nullptr && piece->team == team && CanMove(x, y, *piece)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return !PositionOf(board->tiles).CanMove(team);
+}
+
+int BoardRules::CheckVictory() const {
+    return PositionOf(board->tiles).Victory();
 }

@@ -6,13 +6,15 @@ using namespace Tafl;
 
 namespace {
 
-// People read sides, not team numbers: "attacker", "defender" (any team but 0).
-std::string Side(int team) {
-    return team == kAttackers ? "attacker" : "defender";
+int Opponent(int team) {
+    return (team + 1) % kNumTeams;
 }
 
-std::string Describe(const Piece& piece, int x, int y) {
-    return Side(piece.team) + " " + piece.type + " at " + Point(x, y).ToString();
+MatchEvent Of(MatchEventType type, int team) {
+    MatchEvent e;
+    e.type = type;
+    e.team = team;
+    return e;
 }
 
 }  // namespace
@@ -23,10 +25,29 @@ std::string TeamName(int team) {
 
 RulesMatch::RulesMatch(BoardPtr board) {
     rules_.board = std::move(board);
+    position_ = Position(*rules_.board, ShieldWallOrder::AfterCustodial);
+    captures_.Reserve(size_t(4 + 2 * std::max(position_.Width(), position_.Height())));
     NewTurn();
 }
 
+std::string RulesMatch::EndReason() const {
+    return Active() ? "" : ReasonText(reason_, winner_);
+}
+
+std::vector<std::string> RulesMatch::OpeningEvents() const {
+    std::vector<std::string> lines;
+    AppendEventLines(opening_events_, lines);
+    return lines;
+}
+
 std::string RulesMatch::Play(const Move& move, std::vector<std::string>& events) {
+    std::vector<MatchEvent> typed;
+    std::string refusal = Play(move, typed);
+    AppendEventLines(typed, events);
+    return refusal;
+}
+
+std::string RulesMatch::Play(const Move& move, std::vector<MatchEvent>& events) {
     if (!Active()) {
         return "The match is over";
     }
@@ -34,75 +55,105 @@ std::string RulesMatch::Play(const Move& move, std::vector<std::string>& events)
         return refusal;
     }
     events_ = &events;
-    ExecuteMove(rules_, move, *this);
-
-    const int board_winner = rules_.CheckVictory();
-    if (board_winner != kNoTeam) {
-        const bool no_attackers = board_winner == kDefenders && [&] {
-            for (const TilePtr& tile : rules_.GetTiles()) {
-                if (tile->piece != nullptr && tile->piece->team == kAttackers)
-                    return false;
-            }
-            return true;
-        }();
-        const bool king_out = board_winner == kDefenders && !no_attackers;
-        TriggerWin(board_winner, king_out       ? "the King reached the edge"
-                                 : no_attackers ? "the attackers have no pieces left"
-                                                : "the defenders have no pieces left");
-    }
-    rules_.AddToHistory(move, current_team_);
-    const int repetition = rules_.GetRepetition(current_team_);
-    if (repetition >= 2) {
-        Event("repetition: " + Side(current_team_) + " played " + move.ToString() + " for the " +
-              std::to_string(repetition) +
-              (repetition == 2   ? "nd"
-               : repetition == 3 ? "rd"
-                                 : "th") +
-              " time");
-    }
-    if (repetition >= 3) {
-        TriggerWin((current_team_ + 1) % kNumTeams, "the other side repeated its move");
-    }
+    MakeMove(move);
+    CheckBoardVictory();
+    CountRepetition(move);
     if (Active()) {
-        current_team_ = (current_team_ + 1) % kNumTeams;
+        current_team_ = Opponent(current_team_);
         NewTurn();
     }
     events_ = &opening_events_;
     return "";
 }
 
-void RulesMatch::BeforeMove(const Move& move, const PiecePtr& piece) {
-    const ObjectPtr fixture = rules_.GetObjectAt(move.to.x, move.to.y);
-    if (fixture != nullptr && fixture->type == kExit) {
-        Event("exit: " + Describe(*piece, move.to.x, move.to.y));
-        TriggerWin(piece->team, "the King escaped");
+void RulesMatch::Concede(int team, WinReason reason, std::vector<MatchEvent>& events) {
+    events_ = &events;
+    TriggerWin(team == kAttackers ? kDefenders : kAttackers, reason);
+    events_ = &opening_events_;
+}
+
+void RulesMatch::MakeMove(const Move& move) {
+    const PiecePtr piece = rules_.GetPieceAt(move.from.x, move.from.y);
+    MatchEvent moved = Of(MatchEventType::Moved, current_team_);
+    moved.move = move;
+    moved.piece_type = piece->type;
+    Event(std::move(moved));
+    const int to = position_.Cell(move.to.x, move.to.y);
+    // The exit declares the escape before anything moves.
+    if (position_.IsExit(to)) {
+        PieceEvent(MatchEventType::Escaped, *piece, move.to.x, move.to.y);
+        TriggerWin(piece->team, WinReason::KingEscaped);
+    }
+    position_.MakeMove(position_.Cell(move.from.x, move.from.y), to, captures_);
+    rules_.GetTileAt(move.to.x, move.to.y).piece = piece;
+    rules_.RemovePieceAt(move.from.x, move.from.y);
+    TakeCaptures(captures_);
+    if (position_.GetRules().defenders_fort && position_.CheckDefendersFort(to)) {
+        PieceEvent(MatchEventType::Fort, *piece, move.to.x, move.to.y);
+        TriggerWin(current_team_, WinReason::KingInFort);
     }
 }
 
-void RulesMatch::Capturing(const Capture& capture, bool by_shield_wall) {
-    Event(std::string(by_shield_wall ? "shield wall" : "capture") + ": " +
-          Describe(*capture.piece, capture.x, capture.y));
-    if (capture.piece->IsKing()) {
-        TriggerWin(current_team_, "the King was captured");
+void RulesMatch::TakeCaptures(const Position::Captures& captures) {
+    for (size_t i = 0; i < captures.cells.size(); ++i) {
+        const int x = position_.X(captures.cells[i]);
+        const int y = position_.Y(captures.cells[i]);
+        const PiecePtr taken = rules_.GetPieceAt(x, y);
+        const bool wall = i >= captures.custodial;
+        PieceEvent(wall ? MatchEventType::ShieldWall : MatchEventType::Captured, *taken, x, y);
+        rules_.RemovePieceAt(x, y);
+        if (taken->IsKing()) {
+            TriggerWin(current_team_, WinReason::KingCaptured);
+        }
     }
 }
 
-void RulesMatch::FortCompleted(const Move& move) {
-    Event("fort: " + Describe(*rules_.GetPieceAt(move.to.x, move.to.y), move.to.x, move.to.y));
-    TriggerWin(current_team_, "the King is in a fort");
+void RulesMatch::CheckBoardVictory() {
+    const int winner = position_.Victory();
+    if (winner == kNoTeam)
+        return;
+    // Either the loser has no pieces left, or a King stands on the edge.
+    const int loser_side = winner == kAttackers ? kDefenders : kAttackers;
+    TriggerWin(winner, position_.SideCount(loser_side) > 0 ? WinReason::KingReachedEdge
+                                                           : WinReason::NoPiecesLeft);
+}
+
+void RulesMatch::CountRepetition(const Move& move) {
+    rules_.AddToHistory(move, current_team_);
+    const int repetition = rules_.GetRepetition(current_team_);
+    if (repetition >= 2) {
+        MatchEvent warning = Of(MatchEventType::RepetitionWarning, current_team_);
+        warning.move = move;
+        warning.count = repetition;
+        Event(std::move(warning));
+    }
+    if (repetition >= 3) {
+        TriggerWin(Opponent(current_team_), WinReason::Repetition);
+    }
+}
+
+void RulesMatch::PieceEvent(MatchEventType type, const Piece& piece, int x, int y) {
+    MatchEvent e = Of(type, piece.team);
+    e.square = Point(x, y);
+    e.piece_type = piece.type;
+    Event(std::move(e));
 }
 
 void RulesMatch::NewTurn() {
-    if (rules_.TeamSurround(current_team_)) {
-        TriggerWin((current_team_ + 1) % kNumTeams, "the " + Side(current_team_) + "s cannot move");
+    if (!position_.CanMove(current_team_)) {
+        TriggerWin(Opponent(current_team_), WinReason::NoMove);
+    } else {
+        Event(Of(MatchEventType::TurnBegan, current_team_));
     }
 }
 
-void RulesMatch::TriggerWin(int team, const std::string& reason) {
+void RulesMatch::TriggerWin(int team, WinReason reason) {
     if (!Active()) {
         return;
     }
     winner_ = team;
-    end_reason_ = reason;
-    Event("win: " + Side(team) + ", " + reason);
+    reason_ = reason;
+    MatchEvent won = Of(MatchEventType::Won, team);
+    won.reason = reason;
+    Event(std::move(won));
 }

@@ -2,29 +2,6 @@
 
 using namespace Tafl;
 
-int BoardRules::CheckVictory() const {
-    int attackers = 0;
-    int defenders = 0;
-    for (int y = 0; y < board->height; ++y) {
-        for (int x = 0; x < board->width; ++x) {
-            const PiecePtr& piece = GetTileAt(x, y).piece;
-            if (piece == nullptr) {
-                continue;
-            }
-            // Without corner exits any edge square is a way out for the King.
-            if (AtEdge(x, y) && piece->IsKing() && !board->rules.corner_exit) {
-                return piece->team;
-            }
-            ++(piece->team == 0 ? attackers : defenders);
-        }
-    }
-    if (attackers == 0)
-        return 1;
-    if (defenders == 0)
-        return 0;
-    return -1;
-}
-
 void BoardRules::AddToHistory(const Move& move, int team) {
     (team == 0 ? history_t0 : history_t1).push_back(move);
 }

@@ -8,7 +8,7 @@ using namespace Tafl;
 namespace {
 
 // 8 attackers, 4 defenders and the King; `king_row` chooses where the King stands.
-std::vector<std::string> Position(const std::string& king_row, int king_y) {
+std::vector<std::string> KingRows(const std::string& king_row, int king_y) {
     std::vector<std::string> rows = {
         "..ttt..", "...t...", "..T.T..", ".......", "..T.T..", "...t...", "..ttt..",
     };
@@ -35,12 +35,12 @@ Rules Exits() {
 }  // namespace
 
 TEST(AiEval, MaterialAndTheKing) {
-    EXPECT_EQ(Fixture(Position("...K...", 3)).Eval(), -110.0f);
+    EXPECT_EQ(Fixture(KingRows("...K...", 3)).Eval(), -110.0f);
     // On an edge square that is not a corner.
-    EXPECT_EQ(Fixture(Position("K......", 3)).Eval(), -460.0f);
-    EXPECT_EQ(Fixture(Position("K......", 3), Exits()).Eval(), -110.0f);
+    EXPECT_EQ(Fixture(KingRows("K......", 3)).Eval(), -460.0f);
+    EXPECT_EQ(Fixture(KingRows("K......", 3), Exits()).Eval(), -110.0f);
     // The King on an exit corner.
-    EXPECT_EQ(Fixture(Position("X.ttt..", 6), Exits()).Eval(), -500.0f + 80 - 40);
+    EXPECT_EQ(Fixture(KingRows("X.ttt..", 6), Exits()).Eval(), -500.0f + 80 - 40);
 }
 
 TEST(AiEval, KingInAFortOnTheEdgeCountsAsEscapedWithExits) {
@@ -60,10 +60,10 @@ TEST(AiEval, KingInAFortOnTheEdgeCountsAsEscapedWithExits) {
 }
 
 TEST(AiEval, DefenderBiasWeightsDefendersWhicheverSideTheComputerPlays) {
-    Fixture f(Position("...K...", 3));
+    Fixture f(KingRows("...K...", 3));
     f.ai->def_bias = 2.0f;
     EXPECT_EQ(f.Eval(), 80.0f - 80 - 300);
-    Fixture edge(Position("K......", 3));
+    Fixture edge(KingRows("K......", 3));
     edge.ai->def_bias = 2.0f;
     EXPECT_EQ(edge.Eval(), 80.0f - 80 - 500) << "the escaped King's 500 is not weighted";
     edge.ai->SetBias(3.0f, 1.0f);
@@ -71,12 +71,12 @@ TEST(AiEval, DefenderBiasWeightsDefendersWhicheverSideTheComputerPlays) {
 }
 
 TEST(AiEval, IsWin) {
-    Fixture inner(Position("...K...", 3));
+    Fixture inner(KingRows("...K...", 3));
     EXPECT_FALSE(inner.ai->isWin(Move(1, 3, 3, 3), inner.bm.GetTiles()));
-    Fixture edge(Position("K......", 3));
+    Fixture edge(KingRows("K......", 3));
     EXPECT_TRUE(edge.ai->isWin(Move(3, 3, 0, 3), edge.bm.GetTiles()));
-    Fixture edge_exits(Position("K......", 3), Exits());
+    Fixture edge_exits(KingRows("K......", 3), Exits());
     EXPECT_FALSE(edge_exits.ai->isWin(Move(3, 3, 0, 3), edge_exits.bm.GetTiles()));
-    Fixture exit(Position("X.ttt..", 6), Exits());
+    Fixture exit(KingRows("X.ttt..", 6), Exits());
     EXPECT_TRUE(exit.ai->isWin(Move(0, 3, 0, 6), exit.bm.GetTiles()));
 }

@@ -203,3 +203,110 @@ TEST(RulesMatchFlow, RefusedMovesChangeNothing) {
     EXPECT_EQ(match.CurrentTeam(), 0);
     EXPECT_NE(match.Board().GetPieceAt(4, 0), nullptr);
 }
+
+namespace {
+
+MatchEvent Typed(MatchEventType type, int team, Move move = {}, Point square = {},
+                 std::string piece = "", WinReason reason = WinReason::Unspecified) {
+    MatchEvent e;
+    e.type = type;
+    e.team = team;
+    e.move = move;
+    e.square = square;
+    e.piece_type = std::move(piece);
+    e.reason = reason;
+    return e;
+}
+
+}  // namespace
+
+TEST(RulesMatchEvents, AMoveReportsWhatHappenedInOrder) {
+    RulesMatch match(DiagramBoard({"x.T..", ".....", ".....", "K....", ".t..t"},
+                                  With(false, false, false, true)));
+    EXPECT_EQ(match.OpeningMatchEvents(),
+              std::vector<MatchEvent>{Typed(MatchEventType::TurnBegan, 0)});
+    std::vector<MatchEvent> events;
+    ASSERT_EQ(match.Play(Move(1, 0, 1, 4), events), "");
+    EXPECT_EQ(events, (std::vector<MatchEvent>{
+                          Typed(MatchEventType::Moved, 0, Move(1, 0, 1, 4), {}, "Swede"),
+                          Typed(MatchEventType::TurnBegan, 1)}));
+    events.clear();
+    ASSERT_EQ(match.Play(Move(0, 1, 0, 4), events), "");
+    const std::vector<MatchEvent> escape = {
+        Typed(MatchEventType::Moved, 1, Move(0, 1, 0, 4), {}, "King"),
+        Typed(MatchEventType::Escaped, 1, {}, Point(0, 4), "King"),
+        Typed(MatchEventType::Won, 1, {}, {}, "", WinReason::KingEscaped),
+        Typed(MatchEventType::Captured, 0, {}, Point(1, 4), "Swede"),
+    };
+    EXPECT_EQ(events, escape);
+    EXPECT_EQ(match.Reason(), WinReason::KingEscaped);
+    events.clear();
+    EXPECT_EQ(match.Play(Move(2, 4, 2, 3), events), "The match is over");
+    EXPECT_TRUE(events.empty());
+}
+
+TEST(RulesMatchEvents, TheEndOfAMatchCarriesItsReason) {
+    struct Case {
+        std::vector<std::string> rows;
+        std::vector<Move> moves;
+        int winner;
+        WinReason reason;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{".....", "..t..", ".tK..", ".....", "...t."},
+         {Move(3, 0, 3, 2)},
+         0,
+         WinReason::KingCaptured,
+         "win: attacker, the King was captured"},
+        {{".....", ".....", ".tT..", ".....", "...t."},
+         {Move(3, 0, 3, 2)},
+         0,
+         WinReason::NoPiecesLeft,
+         "win: attacker, the defenders have no pieces left"},
+        {{".....", ".....", "..t..", ".T...", "...T."},
+         {Move(2, 2, 2, 1), Move(3, 0, 3, 1)},
+         1,
+         WinReason::NoPiecesLeft,
+         "win: defender, the attackers have no pieces left"},
+        {{".....", ".k...", ".....", "....T", "....."},
+         {Move(1, 3, 1, 4)},
+         0,
+         WinReason::KingReachedEdge,
+         "win: attacker, the King reached the edge"},
+        {{"Tt.", "t..", "..t"},
+         {Move(2, 0, 2, 1)},
+         0,
+         WinReason::NoMove,
+         "win: attacker, the defenders cannot move"},
+    };
+    for (const Case& c : cases) {
+        RulesMatch match(DiagramBoard(c.rows));
+        std::vector<MatchEvent> events;
+        for (const Move& m : c.moves) {
+            events.clear();
+            ASSERT_EQ(match.Play(m, events), "") << c.line;
+        }
+        ASSERT_FALSE(events.empty());
+        const MatchEvent& last = events.back();
+        EXPECT_EQ(last.type, MatchEventType::Won) << c.line;
+        EXPECT_EQ(last.team, c.winner) << c.line;
+        EXPECT_EQ(last.reason, c.reason) << c.line;
+        EXPECT_EQ(EventLine(last), c.line);
+        EXPECT_EQ(match.Winner(), c.winner) << c.line;
+    }
+}
+
+TEST(RulesMatchEvents, ASideThatGivesUpLosesOnceAndTheMatchStaysOver) {
+    RulesMatch match(DiagramBoard({"t....", ".....", "..K..", ".....", "....T"}));
+    std::vector<MatchEvent> events;
+    match.Concede(kDefenders, WinReason::Resignation, events);
+    EXPECT_EQ(events, std::vector<MatchEvent>{Typed(MatchEventType::Won, kAttackers, {}, {}, "",
+                                                    WinReason::Resignation)});
+    EXPECT_EQ(match.EndReason(), "the defender resigned");
+    events.clear();
+    match.Concede(kAttackers, WinReason::OpponentGone, events);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(match.Winner(), kAttackers);
+    EXPECT_EQ(match.Play(Move(0, 4, 1, 4), events), "The match is over");
+}

@@ -1,13 +1,15 @@
-// The search's compact mirror against the tiles-based rules it stands in for: the same moves in
-// the same order, the same captures in the same order, the same rating bit for bit, and the
-// same minimax value as a plain alpha-beta over the tiles, on positions reached in real games.
+// The search's position against the tiles it is made from, on positions reached in real games:
+// the same moves in the same order as the tiles' own generator, every move made on both with
+// the same captures and undone to the same key, the tiles' rating bit for bit, and the same
+// minimax value as a plain alpha-beta over the AI's tiles operations.
 #include <gtest/gtest.h>
 
 #include <bit>
 
 #include "ai/ai.h"
-#include "ai/search_board.h"
 #include "boards/serialize.h"
+#include "rules/move_generation.h"
+#include "rules/position.h"
 #include "rules/rules_match.h"
 #include "tests/support/diagram_board.h"
 
@@ -42,33 +44,25 @@ float TilesMinMax(AI& ai, int depth, Tiles& s, float alpha, float beta, bool is_
     return value;
 }
 
-SearchBoard Mirror(const BoardRules& bm, const Tiles& tiles, const AI& ai) {
-    SearchBoard::Values values;
-    values.def_bias = ai.def_bias;
-    values.atk_bias = ai.atk_bias;
-    SearchBoard board;
-    board.Build(tiles, bm.Width(), bm.Height(), bm.board->rules, values);
-    return board;
-}
-
-// Moves, captures and ratings of every move of both sides, made on both representations.
+// Moves, captures, keys and ratings of every move of both sides, made on both representations.
 void ExpectSameRules(const BoardRules& bm, Tiles& tiles, AI& ai, const std::string& where) {
-    SearchBoard board = Mirror(bm, tiles, ai);
+    Position board;
+    board.Build(tiles, bm.Width(), bm.Height(), bm.board->rules, ShieldWallOrder::BeforeRemoval);
     ASSERT_TRUE(board.Mirrors(tiles)) << where;
-    EXPECT_EQ(std::bit_cast<uint32_t>(board.EvalBoard()),
-              std::bit_cast<uint32_t>(ai.EvalBoard(tiles)))
-        << where;
+    const uint64_t key = board.Key();
     for (int team : {0, 1}) {
-        const std::vector<Move> moves = ai.AllMoves(tiles, team);
-        std::vector<uint32_t> packed;
+        std::vector<Move> moves;
+        GenerateMoves(bm, tiles, team, moves);
+        std::vector<PackedMove> packed;
         board.GenerateMoves(team, packed);
         ASSERT_EQ(packed.size(), moves.size()) << where;
-        SearchBoard::Captures captures;
+        ASSERT_EQ(board.CountMoves(team), moves.size()) << where;
+        Position::Captures captures;
         for (size_t i = 0; i < moves.size(); ++i) {
             const Move& m = moves[i];
             const int from = board.Cell(m.from.x, m.from.y);
             const int to = board.Cell(m.to.x, m.to.y);
-            ASSERT_EQ(packed[i], uint32_t(from) << 16 | uint32_t(to)) << where << " move " << i;
+            ASSERT_EQ(packed[i], PackMove(from, to)) << where << " move " << i;
             const PiecePtr piece = tiles[size_t(ai.Idx(m.from))]->piece;
             const auto want = ai.MakeMove(tiles, ai.Idx(m.from), ai.Idx(m.to));
             board.MakeMove(from, to, captures);
@@ -76,9 +70,7 @@ void ExpectSameRules(const BoardRules& bm, Tiles& tiles, AI& ai, const std::stri
             for (size_t k = 0; k < want.size(); ++k)
                 EXPECT_EQ(captures.cells[k], board.Cell(want[k].x, want[k].y)) << where;
             EXPECT_TRUE(board.Mirrors(tiles)) << where << ' ' << m.ToString();
-            EXPECT_EQ(std::bit_cast<uint32_t>(board.EvalBoard()),
-                      std::bit_cast<uint32_t>(ai.EvalBoard(tiles)))
-                << where << ' ' << m.ToString();
+            EXPECT_EQ(board.Key(), board.ComputeKey()) << where << ' ' << m.ToString();
             if (piece->IsKing()) {
                 EXPECT_EQ(board.KingEscaped(to), ai.isWin(m, tiles))
                     << where << ' ' << m.ToString();
@@ -86,8 +78,22 @@ void ExpectSameRules(const BoardRules& bm, Tiles& tiles, AI& ai, const std::stri
             board.UndoMove(from, to, captures);
             ai.UndoMove(tiles, piece, m, want);
             ASSERT_TRUE(board.Mirrors(tiles)) << where << ' ' << m.ToString();
+            ASSERT_EQ(board.Key(), key) << where << ' ' << m.ToString();
         }
     }
+}
+
+// The referee's position, its tiles and a board written back from the position agree.
+void ExpectRefereeInStep(const RulesMatch& match, const std::string& where) {
+    const Position& position = match.GetPosition();
+    ASSERT_TRUE(position.Mirrors(match.Board().GetTiles())) << where;
+    const Position fresh(*match.Board().board, ShieldWallOrder::AfterCustodial,
+                         match.CurrentTeam());
+    EXPECT_EQ(position.Key(), fresh.Key()) << where;
+    EXPECT_EQ(Serialize::BoardToJson(*position.ToBoard()),
+              Serialize::BoardToJson(*match.Board().board))
+        << where;
+    EXPECT_EQ(position.Victory(), match.Board().CheckVictory()) << where;
 }
 
 struct GameCase {
@@ -98,7 +104,7 @@ struct GameCase {
 
 }  // namespace
 
-TEST(AiSearchBoard, MatchesTheTilesRulesAndSearchThroughWholeGames) {
+TEST(AiPosition, AgreesWithTheTilesAndTheSearchThroughWholeGames) {
     for (const GameCase& g :
          {GameCase{"brandubh.json", 3, 1.0f}, GameCase{"ard_ri.json", 4, 1.0f},
           GameCase{"copenhagen.json", 5, 1.0f}, GameCase{"copenhagen.json", 6, 1.3f},
@@ -114,6 +120,7 @@ TEST(AiSearchBoard, MatchesTheTilesRulesAndSearchThroughWholeGames) {
             judge.def_bias = g.def_bias;
             judge.GetMove(tiles, match.CurrentTeam());  // the board, the values, the stopwatch
             ExpectSameRules(match.Board(), tiles, judge, where);
+            ExpectRefereeInStep(match, where);
             if (ply % 5 == 0) {
                 const bool is_max = match.CurrentTeam() == 0;
                 const float fast = judge.MinMax(2, tiles, -10000.0f, 10000.0f, is_max);
@@ -127,7 +134,7 @@ TEST(AiSearchBoard, MatchesTheTilesRulesAndSearchThroughWholeGames) {
     }
 }
 
-TEST(AiSearchBoard, ShieldWallDoubleListingAndForts) {
+TEST(AiPosition, ShieldWallDoubleListingAndForts) {
     Rules wall;
     wall.shield_wall = true;
     wall.corner_exit = true;
