@@ -10,7 +10,6 @@
 
 using namespace Tafl;
 using Strong::Outcome;
-using Strong::Position;
 
 namespace {
 
@@ -32,15 +31,16 @@ BoardPtr MapWithRules(const std::string& name, int flags) {
 }
 
 // The engine's cells hold exactly the tiles' pieces.
-void ExpectSameBoard(const Position& pos, const Board& board) {
+void ExpectSameBoard(const Strong::Position& pos, const Board& board) {
     for (int y = 0; y < board.height; ++y) {
         for (int x = 0; x < board.width; ++x) {
             const Piece* p = board.tiles[size_t(x + y * board.width)]->piece.get();
             const uint8_t code = pos.At(pos.Cell(x, y));
-            ASSERT_EQ(p == nullptr, code == Position::kEmpty) << Point(x, y).ToString();
+            ASSERT_EQ(p == nullptr, code == Strong::Position::kEmpty) << Point(x, y).ToString();
             if (p != nullptr) {
-                EXPECT_EQ(Position::TeamOf(code), p->team) << Point(x, y).ToString();
-                EXPECT_EQ((code & Position::kKing) != 0, p->IsKing()) << Point(x, y).ToString();
+                EXPECT_EQ(Strong::Position::TeamOf(code), p->team) << Point(x, y).ToString();
+                EXPECT_EQ((code & Strong::Position::kKing) != 0, p->IsKing())
+                    << Point(x, y).ToString();
             }
         }
     }
@@ -56,10 +56,10 @@ TEST(StrongPosition, PlaysEveryRuleAsTheReferee) {
     for (const char* map : kMaps) {
         for (int flags : {0, 31, int(rng() % 32), int(rng() % 32)}) {
             RulesMatch match(MapWithRules(map, flags));
-            Position pos;
+            Strong::Position pos;
             pos.Build(*match.Board().board, 0);
             const uint64_t start_hash = pos.Hash();
-            std::vector<Position::Undo> undos;
+            std::vector<Strong::Position::Undo> undos;
             Strong::MoveList list;
             for (int ply = 0; ply < 150 && match.Active(); ++ply) {
                 pos.Generate(list);
@@ -76,7 +76,7 @@ TEST(StrongPosition, PlaysEveryRuleAsTheReferee) {
                 ASSERT_EQ(match.Play(pos.ToMove(m), events), "");
                 const Outcome outcome = pos.Make(m, undos.back());
                 ExpectSameBoard(pos, *match.Board().board);
-                Position fresh;
+                Strong::Position fresh;
                 fresh.Build(*match.Board().board, pos.SideToMove());
                 ASSERT_EQ(fresh.Hash(), pos.Hash()) << map << " ply " << ply;
                 if (outcome != Outcome::None) {
@@ -104,7 +104,7 @@ TEST(StrongPosition, RefusesABoardTooLargeWithAClearMessage) {
     Board board;
     board.width = 40;
     board.height = 40;
-    Position pos;
+    Strong::Position pos;
     try {
         pos.Build(board, 0);
         FAIL() << "a 40x40 board was taken";
