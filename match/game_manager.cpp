@@ -177,6 +177,8 @@ void GameManager::TryAlias(const std::string& new_alias) {
 
 void GameManager::ToMenu() {
     ++match_serial_;
+    if (strong_)
+        strong_->Stop();
     referee_.reset();
     events.board_removed.Invoke();
     if (board)
@@ -229,6 +231,9 @@ void GameManager::SetupAI(float difficulty) {
     ai->def_bias = 1.0f;
     ai->atk_bias = 1.0f;
     ai->SetLog([](const std::string& line) { Log::Debug(line); });
+    if (strong_)
+        strong_->Stop();
+    strong_ = ai_level > 0 ? std::make_unique<StrongOpponent>(StrongMoveTimeMs(ai_level)) : nullptr;
 }
 
 void GameManager::DiceComplete() {
@@ -327,6 +332,8 @@ void GameManager::Decide(int team, WinReason reason, bool report) {
     ++match_serial_;
     if (Journaled())
         ForgetSavedMatch();
+    if (strong_)
+        strong_->Stop();  // a resignation or a win while it thinks: its move is not wanted
     game_active = false;
     winning_team = team;
     win_reason = reason;
@@ -376,8 +383,13 @@ void GameManager::RunAI() {
     awaiting_search_ = true;
     const int team = ai_team;
     const int serial = match_serial_;
+    std::function<Move()> search = [searcher, copy, rules, team] {
+        return searcher->GetMove(*copy, team);
+    };
+    if (strong_)
+        search = strong_->PrepareSearch(*board, team);
     engine::Engine::Active().Tasks().Run<Move>(
-        [searcher, copy, rules, team] { return searcher->GetMove(*copy, team); },
+        std::move(search),
         [this, serial](engine::TaskResult<Move> result) {
             OnSearchDone(serial, result.Ok(), result.Ok() ? *result.value : Move(), result.error);
         },

@@ -12,6 +12,7 @@
 #include "engine/gfx/color.h"
 #include "match/match_events.h"
 #include "match/match_journal.h"
+#include "match/strong_opponent.h"
 #include "match/win_reason.h"
 #include "rules/board.h"
 #include "rules/move.h"
@@ -44,6 +45,9 @@ class GameManager : public engine::Singleton<GameManager> {
     ~GameManager() override;
 
     std::shared_ptr<AI> ai;
+    // The opponent of the next match against the computer: 0 the standard one at the chosen
+    // difficulty, 1 the strong engine ("Strong"), 2 the strong engine thinking longer ("Master").
+    int ai_level = 0;
     engine::Ref<BoardManager> board;
     std::shared_ptr<NetworkManager> network;
     MatchEvents events;
@@ -80,6 +84,8 @@ class GameManager : public engine::Singleton<GameManager> {
     bool GameActive() const { return game_active; }
     // Whether the match on the board has been won, lost or resigned.
     bool MatchDecided() const { return match_decided_; }
+    // The strong engine is thinking about the computer's move.
+    bool StrongSearching() const { return strong_ != nullptr && awaiting_search_; }
     int TeamPlaying() const { return current_team; }
     // After every move of a match, whoever made it: the referee judges it.
     void ActionTaken(const Tafl::Move& move);
@@ -202,6 +208,7 @@ class GameManager : public engine::Singleton<GameManager> {
     bool match_decided_ = false;
     // One search per computer turn: a second completion for the same turn is ignored.
     bool awaiting_search_ = false;
+    std::unique_ptr<StrongOpponent> strong_;
 
     // What the online session has seen of its connection.
     struct LinkWatch {

@@ -58,6 +58,7 @@ void GameSettings::OnEnable() {
     const bool vs_computer = GameManager::instance && GameManager::instance->isAI();
     Show(ai_settings, vs_computer);
     Show(team_settings, vs_computer);
+    Show(opponent_settings, vs_computer);
     ShowDifficulty();
     SwitchPage(0);
     GetMap();
@@ -83,6 +84,7 @@ void GameSettings::OnDisable() {
         choices.difficulty = ai_difficulty;
     }
     choices.team = team;
+    choices.opponent = ai_level;
     WriteSetupChoices(*store, choices);
 }
 
@@ -123,6 +125,9 @@ void GameSettings::Setup() {
     }
     if (remembered.team) {
         team = *remembered.team;
+    }
+    if (remembered.opponent) {
+        ai_level = *remembered.opponent;
     }
     initiated = true;
 }
@@ -219,12 +224,19 @@ void GameSettings::SetAiDifficulty(float value) {
 
 void GameSettings::ShowDifficulty() {
     if (difficulty_level) {
-        difficulty_level->text = DifficultyName(ai_difficulty);
+        difficulty_level->text = ai_level == 1   ? "Strong"
+                                 : ai_level == 2 ? "Master"
+                                                 : DifficultyName(ai_difficulty);
     }
 }
 
 void GameSettings::SetTeam(int _team) {
     team = _team - 1;
+}
+
+void GameSettings::SetAiLevel(int level) {
+    ai_level = std::clamp(level, 0, 2);
+    ShowDifficulty();
 }
 
 void GameSettings::Begin() {
@@ -234,6 +246,7 @@ void GameSettings::Begin() {
     }
     current->rules = ToggleRules();
     if (GameManager::instance) {
+        GameManager::instance->ai_level = ai_level;
         GameManager::instance->ToGame(current, ai_difficulty, team);
     }
     GetGameObject().SetActive(false);

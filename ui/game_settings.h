@@ -21,10 +21,11 @@ class Maps;
 //
 // Sits on the screen's own object: every time that object is shown the screen refreshes
 // itself (the drop-down is filled once, from the catalogue), and the choices are remembered
-// between runs: the map, the custom rules, the difficulty and the side. The scene binds the
+// between runs: the map, the custom rules, the difficulty, the side and the opponent (the
+// standard one or a level of the strong engine). The scene binds the
 // controls: the drop-down's change to GetMap, the switch to ToggleCustom, the rule toggles to
-// ShowPreview, the slider to SetAiDifficulty, the side choice to SetTeam, the start button to
-// Begin.
+// ShowPreview, the slider to SetAiDifficulty, the side choice to SetTeam, the opponent choice
+// to SetAiLevel, the start button to Begin.
 class GameSettings : public engine::Component {
   public:
     // Set in the scene.
@@ -34,6 +35,7 @@ class GameSettings : public engine::Component {
     engine::Ref<engine::GameObject> map_ui;
     engine::Ref<engine::GameObject> ai_settings;
     engine::Ref<engine::GameObject> team_settings;
+    engine::Ref<engine::GameObject> opponent_settings;
     engine::Ref<engine::GameObject> advanced_ui;
     engine::Ref<engine::Toggle> custom;
     engine::Ref<engine::Toggle> enclosure;
@@ -52,6 +54,8 @@ class GameSettings : public engine::Component {
     float ai_difficulty = 0;
     // -1 drawn at random, 0 attackers, 1 defenders.
     int team = -1;
+    // 0 the standard opponent at ai_difficulty, 1 "Strong", 2 "Master" (GameManager::ai_level).
+    int ai_level = 0;
     bool initiated = false;
 
     // 0: the map page; anything else: the rules page.
@@ -65,6 +69,8 @@ class GameSettings : public engine::Component {
     void SetAiDifficulty(float value);
     // Control entry 0 random, 1 attackers, 2 defenders.
     void SetTeam(int _team);
+    // Control entry 0 the standard opponent, 1 "Strong", 2 "Master".
+    void SetAiLevel(int level);
     void Begin();
 
   protected:

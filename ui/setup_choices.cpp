@@ -8,6 +8,7 @@ constexpr const char* kMap = "setup_map";
 constexpr const char* kCustom = "setup_custom_rules";
 constexpr const char* kDifficulty = "setup_difficulty";
 constexpr const char* kSide = "setup_side";
+constexpr const char* kOpponent = "setup_opponent";
 
 struct Flag {
     const char* key;
@@ -22,6 +23,7 @@ constexpr std::array<Flag, 6> kFlags = {{
     {"setup_corner_exit", &Tafl::Rules::corner_exit},
 }};
 constexpr std::array<const char*, 3> kSides = {"random", "attackers", "defenders"};
+constexpr std::array<const char*, 3> kOpponents = {"standard", "strong", "master"};
 
 std::optional<bool> ReadBool(const engine::Settings& store, const char* key) {
     const std::string text = store.GetString(key);
@@ -80,6 +82,12 @@ SetupChoices ReadSetupChoices(const engine::Settings& store) {
             choices.team = static_cast<int>(i) - 1;
         }
     }
+    const std::string opponent = store.GetString(kOpponent);
+    for (size_t i = 0; i < kOpponents.size(); ++i) {
+        if (opponent == kOpponents[i]) {
+            choices.opponent = static_cast<int>(i);
+        }
+    }
     return choices;
 }
 
@@ -97,5 +105,8 @@ void WriteSetupChoices(engine::Settings& store, const SetupChoices& choices) {
     }
     if (choices.team && *choices.team >= -1 && *choices.team <= 1) {
         WriteString(store, kSide, kSides[static_cast<size_t>(*choices.team + 1)]);
+    }
+    if (choices.opponent && *choices.opponent >= 0 && *choices.opponent <= 2) {
+        WriteString(store, kOpponent, kOpponents[static_cast<size_t>(*choices.opponent)]);
     }
 }

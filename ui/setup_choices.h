@@ -13,8 +13,9 @@ class Settings;
 // What the set-up screen remembers between runs, in the stored settings: "setup_map" (a map
 // name), "setup_custom_rules" and, while custom rules are on, one key per rule flag
 // ("setup_enclosure" ... "setup_corner_exit"), all "true" or "false"; "setup_difficulty" (0.5
-// to 1, once chosen) and "setup_side" ("random", "attackers", "defenders"). A key that is
-// missing or holds anything else reads as not remembered.
+// to 1, once chosen), "setup_side" ("random", "attackers", "defenders") and "setup_opponent"
+// ("standard", "strong", "master"). A key that is missing or holds anything else reads as not
+// remembered.
 struct SetupChoices {
     std::optional<std::string> map;
     std::optional<bool> custom_rules;
@@ -23,6 +24,8 @@ struct SetupChoices {
     std::optional<float> difficulty;
     // -1 random, 0 attackers, 1 defenders.
     std::optional<int> team;
+    // 0 the standard opponent, 1 "Strong", 2 "Master".
+    std::optional<int> opponent;
 
     // The remembered flags over `base`.
     Tafl::Rules RulesOver(Tafl::Rules base) const;

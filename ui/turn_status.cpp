@@ -17,6 +17,8 @@ std::string TurnStatusText(const GameManager& gm) {
     const std::string mine = gm.GetTeamName(gm.player_team);
     if (gm.current_team == gm.player_team)
         return "Your turn - " + mine;
+    if (gm.StrongSearching())
+        return "Computer is thinking... - you are " + mine;
     return std::string(gm.isAI() ? "Computer's" : "Opponent's") + " turn - you are " + mine;
 }
 

@@ -23,7 +23,8 @@ class TurnStatus : public engine::Component {
     void LateUpdate() override;
 };
 
-// "Your turn - Attacker", "Computer's turn - you are Defender", "Opponent's turn - ...",
+// "Your turn - Attacker", "Computer's turn - you are Defender" ("Computer is thinking... - you
+// are Defender" while the strong engine searches), "Opponent's turn - ...",
 // "Attacker to move" with two players on one device, "Defender won" once decided, and nothing
 // before the first turn (the dice may still be rolling).
 std::string TurnStatusText(const GameManager& gm);

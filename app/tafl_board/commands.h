@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -75,3 +77,40 @@ struct RecordOptions {
     std::string assets;
 };
 int RunRecord(const RecordOptions& o);
+
+// The strong engine's table for think and engine.
+inline constexpr size_t kThinkTableMegabytes = 64;
+
+struct ThinkOptions {
+    std::string file;
+    std::string form = "auto";
+    std::vector<std::string> moves;
+    int movetime = 0;
+    int depth = 0;
+    uint64_t nodes = 0;
+    std::string level = "master";
+    int threads = 1;
+    uint64_t seed = 1;
+    std::string assets;
+};
+int RunThink(const ThinkOptions& o);
+
+struct EngineOptions {
+    int threads = 1;
+    std::string assets;
+};
+int RunEngine(const EngineOptions& o);
+
+struct MatchOptions {
+    std::string a;
+    std::string b;
+    int games = 20;
+    std::string map;
+    int movetime = 0;
+    int openings = 10;
+    int jobs = 1;
+    int max_moves = 300;
+    uint64_t seed = 1;
+    std::string assets;
+};
+int RunMatch(const MatchOptions& o);

@@ -19,7 +19,7 @@ void AddAssetsOption(CLI::App* cmd, std::string& assets) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"tafl-board: convert, check, show and play Tafl boards"};
+    CLI::App app{"tafl-board: convert, check, show, play and think about Tafl boards"};
     app.require_subcommand(1);
     int status = 0;
 
@@ -99,6 +99,57 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     AddAssetsOption(cmd, record.assets);
     cmd->callback([&] { status = RunRecord(record); });
+
+    ThinkOptions think;
+    cmd = app.add_subcommand("think",
+                             "Think for the side to move after MOVEs; print info lines "
+                             "and the best move");
+    cmd->add_option("FILE", think.file, kBoardHelp)->required();
+    cmd->add_option("MOVE", think.moves, "moves such as d1-d4 or 3,0-3,3, attackers first");
+    auto* limit = cmd->add_option("--movetime", think.movetime, "milliseconds to think")
+                      ->check(CLI::Range(1, 3'600'000));
+    cmd->add_option("--depth", think.depth, "plies to search")
+        ->check(CLI::Range(1, 62))
+        ->excludes(limit);
+    cmd->add_option("--nodes", think.nodes, "positions to visit")
+        ->check(CLI::Range(uint64_t(1), uint64_t(1'000'000'000'000)))
+        ->excludes(limit);
+    cmd->add_option("--level", think.level,
+                    "strong, master (default), depth:N, nodes:N or movetime:MS");
+    cmd->add_option("--threads", think.threads,
+                    "threads searching together (more than one: not repeatable)")
+        ->check(CLI::Range(1, 64));
+    cmd->add_option("--seed", think.seed, "the same seed and limit play the same move");
+    cmd->add_option("--form", think.form, "json, binary or auto");
+    AddAssetsOption(cmd, think.assets);
+    cmd->callback([&] { status = RunThink(think); });
+
+    EngineOptions engine;
+    cmd = app.add_subcommand("engine", "Think over stdin/stdout: position, go, stop, quit");
+    cmd->add_option("--threads", engine.threads, "threads searching together")
+        ->check(CLI::Range(1, 64));
+    AddAssetsOption(cmd, engine.assets);
+    cmd->callback([&] { status = RunEngine(engine); });
+
+    MatchOptions match;
+    cmd = app.add_subcommand("match",
+                             "Play computer levels against each other, sides "
+                             "alternating, and count the results");
+    cmd->add_option("--a", match.a, "standard[:D], strong, master, depth:N, nodes:N, movetime:MS")
+        ->required();
+    cmd->add_option("--b", match.b, "the other level")->required();
+    cmd->add_option("--games", match.games, "games to play")->check(CLI::Range(1, 100000));
+    cmd->add_option("--map", match.map, kBoardHelp)->required();
+    cmd->add_option("--movetime", match.movetime, "milliseconds a move for strong and master")
+        ->check(CLI::Range(1, 3'600'000));
+    cmd->add_option("--openings", match.openings, "distinct random openings, 2 to 4 moves each")
+        ->check(CLI::Range(1, 100000));
+    cmd->add_option("--jobs", match.jobs, "games played at once")->check(CLI::Range(1, 64));
+    cmd->add_option("--max-moves", match.max_moves, "moves after which a game is a draw")
+        ->check(CLI::Range(1, 100000));
+    cmd->add_option("--seed", match.seed, "seed of the openings and the players");
+    AddAssetsOption(cmd, match.assets);
+    cmd->callback([&] { status = RunMatch(match); });
 
     try {
         app.parse(argc, argv);

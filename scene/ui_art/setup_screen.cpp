@@ -42,6 +42,34 @@ class ModeCaption : public engine::Component {
     }
 };
 
+// Against the computer: the standard opponent (at the difficulty below) or the strong engine,
+// "Strong" about 0.3 s a move, "Master" about 2 s.
+void BuildOpponentChoice(engine::GameObject& page, GameSettings& settings) {
+    engine::GameObject& row =
+        Widgets::Group(page, "Opponent", Spot{{0.5f, 0}, {900, 70}, {0, 664}});
+    settings.opponent_settings = engine::Ref<engine::GameObject>(row);
+    Widgets::Text(row, "Caption", "Opponent", 36, UiPalette::kInk, {{0, 0}, {240, 64}},
+                  engine::TextAlign::Left, true);
+    auto& choice = row.AddComponent<ChoiceRow>();
+    const std::array<const char*, 3> names = {"Standard", "Strong", "Master"};
+    const engine::Vec2 button{200, 64};
+    for (int i = 0; i < 3; ++i) {
+        engine::Button& b = Widgets::MakeButton(
+            row, names[static_cast<size_t>(i)], names[static_cast<size_t>(i)], ButtonStyle::Tab,
+            {{0, 0}, button, {240 + static_cast<float>(i) * (button.x + 10), 0}},
+            [&settings, &choice, i] {
+                settings.SetAiLevel(i);
+                choice.Choose(i);
+            },
+            26);
+        choice.buttons.emplace_back(b.GetGameObject().GetComponent<engine::Image>());
+        choice.normal.push_back(UiSprites::Button(200, 64, ButtonStyle::Tab));
+        choice.chosen.push_back(UiSprites::Button(200, 64, ButtonStyle::TabActive));
+    }
+    choice.chosen_by = [&settings] { return settings.ai_level; };
+    choice.Choose(settings.ai_level);
+}
+
 void BuildMapPage(engine::GameObject& card, GameSettings& settings) {
     engine::GameObject& page = Widgets::Group(card, "Map Page");
     settings.map_ui = engine::Ref<engine::GameObject>(page);
@@ -58,15 +86,17 @@ void BuildMapPage(engine::GameObject& card, GameSettings& settings) {
     settings.map_dropdown = engine::Ref<engine::Dropdown>(dropdown);
     dropdown.on_value_changed.AddListener([&settings](int) { settings.GetMap(); });
 
-    Widgets::Picture(page, "Preview Frame", UiSprites::Frame(356, 362),
-                     {{0.5f, 0}, {356, 362}, {0, 326}});
+    Widgets::Picture(page, "Preview Frame", UiSprites::Frame(276, 282),
+                     {{0.5f, 0}, {276, 282}, {0, 326}});
     engine::Image& preview =
-        Widgets::Picture(page, "Preview", nullptr, {{0.5f, 0}, {320, 320}, {0, 344}}, false);
+        Widgets::Picture(page, "Preview", nullptr, {{0.5f, 0}, {240, 240}, {0, 344}}, false);
     preview.preserve_aspect = true;
     settings.map_preview = engine::Ref<engine::Image>(preview);
     engine::Label& size =
-        Widgets::Text(page, "Size", "", 34, UiPalette::kInkSoft, {{0.5f, 0}, {400, 44}, {0, 690}});
+        Widgets::Text(page, "Size", "", 34, UiPalette::kInkSoft, {{0.5f, 0}, {400, 44}, {0, 612}});
     settings.map_size = engine::Ref<engine::Label>(size);
+
+    BuildOpponentChoice(page, settings);
 
     // The computer's strength and the player's side: matches against the computer only.
     engine::GameObject& ai =

@@ -1,0 +1,134 @@
+// The strong engine: a fixed-depth search from the start of the built-in maps (depth 6 on the
+// 11 x 11 boards is the figure to watch), its nodes per second and the heap allocations of a
+// warm search, counted by the replaced operator new below: a search allocates only its
+// principal variation once per depth, never per node. And how long a 300 ms search takes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "ai/strong/search.h"
+#include "boards/serialize.h"
+
+namespace {
+
+std::atomic<uint64_t> g_allocations{0};
+
+}  // namespace
+
+// GCC pairs the inlined malloc with the delete below and warns; they do match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+Tafl::BoardPtr Map(const std::string& file) {
+    return Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + file, false);
+}
+
+void BM_StrongDepth(benchmark::State& state, const std::string& file, int depth) {
+    const Tafl::BoardPtr board = Map(file);
+    Strong::Engine engine(16);
+    Strong::Limits limits;
+    limits.depth = depth;
+    engine.Think(*board, 0, {}, limits);  // warm: the buffers are sized
+    uint64_t nodes = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.ClearTable();
+        state.ResumeTiming();
+        const uint64_t before = g_allocations.load();
+        const Strong::Result r = engine.Think(*board, 0, {}, limits);
+        allocations += g_allocations.load() - before;
+        nodes += r.nodes;
+        benchmark::DoNotOptimize(r.best);
+    }
+    const double searches = double(state.iterations());
+    state.counters["nodes"] = double(nodes) / searches;
+    state.counters["nps"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_search"] = double(allocations) / searches;
+    state.counters["allocs_per_node"] = double(allocations) / double(nodes);
+}
+
+// How long a search with a time budget takes from the call to its answer, against the budget.
+void BM_StrongMovetime(benchmark::State& state, const std::string& file) {
+    const Tafl::BoardPtr board = Map(file);
+    Strong::Engine engine(16);
+    Strong::Limits limits;
+    limits.movetime_ms = 300;
+    double worst = 0;
+    for (auto _ : state) {
+        engine.ClearTable();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(engine.Think(*board, 0, {}, limits).best);
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        worst = std::max(worst, took.count());
+    }
+    state.counters["worst_ms"] = worst;
+}
+
+// Time to a given depth with several threads sharing the table (Arg: threads).
+void BM_StrongThreads(benchmark::State& state, const std::string& file, int depth) {
+    const Tafl::BoardPtr board = Map(file);
+    Strong::Engine engine(64);
+    engine.Threads(int(state.range(0)));
+    Strong::Limits limits;
+    limits.depth = depth;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.ClearTable();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(engine.Think(*board, 0, {}, limits).best);
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_StrongThreads, copenhagen_7, "copenhagen.json", 7)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongThreads, tablut_7, "tablut.json", 7)
+    ->Arg(1)
+    ->Arg(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_StrongMovetime, brandubh, "brandubh.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, tablut, "tablut.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, copenhagen, "copenhagen.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, tawlbwrdd, "tawlbwrdd.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, coppergate, "coppergate.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, alea_evangelii, "alea_evangelii.json")
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_StrongDepth, brandubh_8, "brandubh.json", 8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongDepth, tablut_6, "tablut.json", 6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongDepth, copenhagen_6, "copenhagen.json", 6)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongDepth, tawlbwrdd_6, "tawlbwrdd.json", 6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongDepth, gokstad_5, "gokstad.json", 5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongDepth, alea_evangelii_4, "alea_evangelii.json", 4)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
