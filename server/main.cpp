@@ -4,6 +4,7 @@
 #include <ctime>
 #include <iomanip>
 #include <iostream>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     app.add_option("--port", config.port, "TCP port (0: any free port)")->capture_default_str();
     app.add_option("--ws-port", config.ws_port,
                    "WebSocket port on the same address (0: any free port; default: none)");
+    config.threads = std::max(1u, std::thread::hardware_concurrency());
+    app.add_option("--threads", config.threads, "I/O threads (default: one per core)")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 1024u));
     app.add_option("--map", config.map, "map to play: board name or file stem (default: first)");
     app.add_option("--assets", config.assets, "folder holding maps/list.txt")
         ->capture_default_str();

@@ -2,6 +2,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/ip/address.hpp>
@@ -12,10 +16,14 @@
 #include "server/ws_transport.h"
 
 TaflServer::TaflServer(ServerConfig config, LogFn log)
-    : config_(std::move(config)),
-      log_(std::move(log)),
+    : log_buffer_(std::move(log)),
+      io_(int(std::max(1u, config.threads))),
+      config_(std::move(config)),
+      log_([this](const std::string& line) { log_buffer_.Write(line); }),
       catalogue_(config_.assets),
-      lobby_(io_.get_executor(), config_, catalogue_.Find(config_.map), log_),
+      lobby_strand_(asio::make_strand(io_)),
+      accept_strand_(asio::make_strand(io_)),
+      lobby_(lobby_strand_, config_, catalogue_.Find(config_.map), log_, metrics_),
       acceptor_(io_),
       ws_acceptor_(io_),
       signals_(io_) {}
@@ -57,7 +65,14 @@ uint16_t TaflServer::Listen(asio::ip::tcp::acceptor& acceptor, uint16_t port) {
 }
 
 void TaflServer::Run() {
+    std::vector<std::thread> others;
+    for (unsigned i = 1; i < config_.threads; ++i) {
+        others.emplace_back([this] { io_.run(); });
+    }
     io_.run();
+    for (std::thread& thread : others) {
+        thread.join();
+    }
 }
 
 void TaflServer::Stop() {
@@ -104,8 +119,8 @@ asio::awaitable<void> TaflServer::Accept(asio::ip::tcp::acceptor& acceptor,
     asio::steady_timer pause(io_);
     for (;;) {
         asio::error_code ec;
-        asio::ip::tcp::socket socket =
-            co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+        asio::ip::tcp::socket socket = co_await acceptor.async_accept(
+            asio::make_strand(io_), asio::redirect_error(asio::use_awaitable, ec));
         if (ec == asio::error::operation_aborted) {
             co_return;
         }
@@ -131,11 +146,13 @@ void TaflServer::Admit(asio::ip::tcp::socket socket, const StreamTransport::Fact
     if (ec) {
         return;  // already gone
     }
+    metrics_.connections_accepted.fetch_add(1, std::memory_order_relaxed);
     ConnectionLimits::Refusal refusal;
     std::optional<ConnectionLimits::Slot> slot =
         limits_.Admit(AddressKey(remote.address()), refusal);
     if (!slot) {
         socket.close(ec);
+        metrics_.Refused(refusal.per_address ? Refusal::AddressCap : Refusal::ConnectionCap);
         size_t skipped = 0;
         if (refusals_[refusal.per_address].Allow(LogThrottle::Clock::now(), skipped)) {
             log_("connection from " + remote.address().to_string() + " refused: " + refusal.why +
@@ -145,6 +162,6 @@ void TaflServer::Admit(asio::ip::tcp::socket socket, const StreamTransport::Fact
         return;
     }
     auto session = std::make_shared<Session>(std::move(socket), lobby_, config_, next_session_id_++,
-                                             std::move(*slot), transport);
+                                             std::move(*slot), transport, metrics_);
     session->Start();
 }

@@ -10,18 +10,23 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/signal_set.hpp>
+#include <asio/strand.hpp>
 
+#include "server/async_log.h"
 #include "server/connection_limits.h"
 #include "server/lobby.h"
 #include "server/log_throttle.h"
 #include "server/map_catalogue.h"
 #include "server/server_config.h"
+#include "server/server_metrics.h"
 #include "server/stream_transport.h"
 
-// The matchmaking server: an acceptor (two with WebSocket) and the lobby on one io_context, run by
-// one thread. Scaled by running more processes, never by locks. The acceptor keeps the connection
-// limits (in all, and per address) and rests a moment when accepting fails, out of descriptors most
-// often, instead of trying again at once.
+// The matchmaking server: an acceptor (two with WebSocket) and the lobby on one io_context, run
+// by `threads` threads. Each connection has a strand of its own, the lobby (queue, matches)
+// another, the acceptors a third; they hand work to each other by posting, never by locks. The
+// acceptor keeps the connection limits (in all, and per address) and rests a moment when
+// accepting fails, out of descriptors most often, instead of trying again at once. Log lines go
+// to a writer thread.
 //
 //     TaflServer server(config, log);  // loads the maps; throws on a bad map or folder
 //     server.Start();                  // binds and listens; throws when it cannot
@@ -38,11 +43,14 @@ class TaflServer {
     uint16_t Port() const { return port_; }
     // The bound WebSocket port; 0 when there is none.
     uint16_t WsPort() const { return ws_port_; }
+    // Runs the io_context on this thread and threads - 1 more, until Stop().
     void Run();
     // Safe from any thread: Run returns soon after.
     void Stop();
     // SIGINT and SIGTERM stop the server (handled on its own thread, no second one).
     void StopOnSignals();
+
+    const ServerMetrics& Metrics() const { return metrics_; }
 
   private:
     // Binds and listens on `port`; returns the bound port.
@@ -52,12 +60,16 @@ class TaflServer {
     void Admit(asio::ip::tcp::socket socket, const StreamTransport::Factory& transport);
     void SetConnectionLimits();
 
+    ServerMetrics metrics_;
+    AsyncLog log_buffer_;  // outlives everything that logs
     // Before io_: the sessions its coroutines still hold give their slots back as it goes.
     ConnectionLimits limits_;
     asio::io_context io_;
     ServerConfig config_;
     LogFn log_;
     MapCatalogue catalogue_;
+    asio::strand<asio::io_context::executor_type> lobby_strand_;
+    asio::strand<asio::io_context::executor_type> accept_strand_;
     Lobby lobby_;
     asio::ip::tcp::acceptor acceptor_;
     asio::ip::tcp::acceptor ws_acceptor_;
