@@ -171,6 +171,10 @@ void Lobby::HandleEnterQueue(Player& player) {
     if (player.state != PlayerState::Menu) {
         return;  // already queued or playing: a repeated request changes nothing
     }
+    if (stopping_) {
+        TellStopping(player);
+        return;
+    }
     player.state = PlayerState::Queue;
     queue_.push_back(player.identity);
     Gauges();

@@ -40,6 +40,12 @@ class Lobby : public SessionHandler {
 
     size_t MatchesFinished() const { return matches_finished_; }
 
+    // The server is stopping: the queue goes back to the menu with a notice, no one is queued
+    // from now on, matches being played go on; `drained` is called once none is left.
+    void BeginStop(std::function<void()> drained);
+    // Closes every player's connection (the matches left end as when connections are lost).
+    void CloseAll(const std::string& reason);
+
   private:
     // Connections, aliases, queue.
     void RefuseConnection(Session& session, const std::string& reason);
@@ -58,6 +64,10 @@ class Lobby : public SessionHandler {
     void Gauges();
     void Log(const std::string& line) { log_(line); }
     std::string Who(const Player& player) const { return "player " + player.tag; }
+
+    // Stopping.
+    bool TellStopping(Player& player);
+    void CheckDrained();
 
     // Matches.
     void PairQueued();
@@ -87,5 +97,7 @@ class Lobby : public SessionHandler {
     std::unordered_map<uint64_t, std::shared_ptr<Match>> matches_;
     uint64_t next_match_id_ = 1;
     size_t matches_finished_ = 0;
-    std::array<LogThrottle, kRefusalCount> refusal_log_;  // one line a second per cause
+    std::array<LogThrottle, kRefusalCount> refusal_log_;
+    bool stopping_ = false;
+    std::function<void()> drained_;  // one line a second per cause
 };

@@ -288,4 +288,5 @@ void Lobby::Finish(std::shared_ptr<Match> match) {
     ++matches_finished_;
     metrics_.matches_finished.fetch_add(1, std::memory_order_relaxed);
     Gauges();
+    CheckDrained();
 }

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     ServerConfig config;
     config.assets = DefaultAssets();
     double grace = 60, idle = 120, report_wait = 10;
+    double drain = 30;
     double connect_wait = 10, forget_after = 30 * 24 * 3600, accept_pause = 0.1;
 
     CLI::App app{"tafl-server: the matchmaking server of the online mode"};
@@ -48,6 +49,15 @@ int main(int argc, char** argv) {
     app.add_option("--threads", config.threads, "I/O threads (default: one per core)")
         ->capture_default_str()
         ->check(CLI::Range(1u, 1024u));
+    app.add_option("--admin-port", config.admin_port,
+                   "port of GET /metrics and GET /healthz (0: any free port; default: none)");
+    app.add_option("--admin-address", config.admin_address,
+                   "address of the admin port (keep it private: loopback by default)")
+        ->capture_default_str();
+    app.add_option("--drain-seconds", drain,
+                   "after SIGTERM, seconds the matches being played may go on")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
     app.add_option("--map", config.map, "map to play: board name or file stem (default: first)");
     app.add_option("--assets", config.assets, "folder holding maps/list.txt")
         ->capture_default_str();
@@ -92,6 +102,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", config.seed, "seed of the team draws (0: random)");
     CLI11_PARSE(app, argc, argv);
     config.grace = Seconds(grace);
+    config.drain = Seconds(drain);
     config.idle = Seconds(idle);
     config.report_wait = Seconds(report_wait);
     config.connect_wait = Seconds(connect_wait);

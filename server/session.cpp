@@ -87,6 +87,16 @@ void Session::Close(const std::string& reason) {
                    [self = shared_from_this(), reason] { self->DoClose(reason); });
 }
 
+void Session::CloseWhenSent(const std::string& reason) {
+    dropped_.store(true, std::memory_order_relaxed);
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this(), reason] {
+        self->close_when_sent_ = reason;
+        if (self->outbox_.empty()) {
+            self->DoClose(reason);
+        }
+    });
+}
+
 void Session::Announce() {
     asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
         if (!self->announced_) {
@@ -201,6 +211,9 @@ asio::awaitable<void> Session::Writer(std::shared_ptr<Session> self) {
             metrics_.RelayLatency(Clock::now() - outbox_.front().relayed_from);
         }
         outbox_.pop_front();
+        if (outbox_.empty() && !close_when_sent_.empty()) {
+            DoClose(close_when_sent_);
+        }
     }
 }
 

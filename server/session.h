@@ -71,6 +71,8 @@ class Session : public std::enable_shared_from_this<Session> {
     void Send(const Message& message, Clock::time_point relayed_from = {});
     // Idempotent; the handler hears of it once, and of no message after this call.
     void Close(const std::string& reason);
+    // Closes once what is queued has been written (the last words of a stopping server).
+    void CloseWhenSent(const std::string& reason);
     // The connection has said who it is: its frames may be larger, its watchdog waits longer.
     void Announce();
 
@@ -126,6 +128,7 @@ class Session : public std::enable_shared_from_this<Session> {
     Clock::time_point budget_time_;
     const Clock::time_point opened_;
     bool announced_ = false;
+    std::string close_when_sent_;  // set: close once the outbox is empty
     std::atomic<bool> closed_{false};
     std::atomic<bool> dropped_{false};  // closed by the handler: messages in flight are dropped
 };

@@ -26,7 +26,8 @@ TaflServer::TaflServer(ServerConfig config, LogFn log)
       lobby_(lobby_strand_, config_, catalogue_.Find(config_.map), log_, metrics_),
       acceptor_(io_),
       ws_acceptor_(io_),
-      signals_(io_) {}
+      signals_(io_),
+      drain_timer_(lobby_strand_) {}
 
 TaflServer::~TaflServer() = default;
 
@@ -34,6 +35,12 @@ void TaflServer::Start() {
     port_ = Listen(acceptor_, config_.port);
     if (config_.ws_port) {
         ws_port_ = Listen(ws_acceptor_, *config_.ws_port);
+    }
+    if (config_.admin_port) {
+        admin_ = std::make_unique<::AdminPort>(io_, metrics_, [this] { return draining_.load(); });
+        admin_port_ = admin_->Start(config_.admin_address, *config_.admin_port);
+        log_("admin port on " + config_.admin_address + ":" + std::to_string(admin_port_) +
+             " (GET /metrics, GET /healthz)");
     }
     SetConnectionLimits();
     log_("listening on " + config_.bind + ":" + std::to_string(port_) +
@@ -82,11 +89,58 @@ void TaflServer::Stop() {
 void TaflServer::StopOnSignals() {
     signals_.add(SIGINT);
     signals_.add(SIGTERM);
-    signals_.async_wait([this](const asio::error_code& ec, int) {
-        if (!ec) {
+    WaitForSignal();
+}
+
+void TaflServer::WaitForSignal() {
+    signals_.async_wait([this](const asio::error_code& ec, int signal) {
+        if (ec) {
+            return;
+        }
+        if (signal == SIGTERM && !draining_) {
+            Drain();
+            WaitForSignal();
+        } else {
             Stop();
         }
     });
+}
+
+void TaflServer::Drain() {
+    if (draining_.exchange(true)) {
+        return;
+    }
+    log_("stopping: no new connections; matches being played may go on for " +
+         std::to_string(config_.drain.count()) + " ms");
+    asio::post(accept_strand_, [this] {
+        asio::error_code ignored;
+        acceptor_.close(ignored);
+        ws_acceptor_.close(ignored);
+    });
+    asio::post(lobby_strand_, [this] {
+        drain_timer_.expires_after(config_.drain);
+        drain_timer_.async_wait([this](const asio::error_code& ec) {
+            if (!ec) {
+                EndDrain("the drain period is over");
+            }
+        });
+        lobby_.BeginStop([this] { EndDrain("every match is over"); });
+    });
+}
+
+void TaflServer::EndDrain(const std::string& why) {
+    if (std::exchange(drain_ended_, true)) {
+        return;
+    }
+    drain_timer_.cancel();
+    log_("stopping: " + why + "; closing every connection");
+    lobby_.CloseAll("the server is stopping");
+    if (admin_) {
+        admin_->Stop();
+    }
+    // A moment for the closes to be carried out on their strands.
+    drain_timer_.expires_after(std::chrono::milliseconds(100));
+    drain_timer_.async_wait([this](const asio::error_code&) { Stop(); });
 }
 
 // The connection cap leaves room below the descriptor limit for the server's own files and

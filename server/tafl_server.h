@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,8 +11,10 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/signal_set.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 
+#include "server/admin_port.h"
 #include "server/async_log.h"
 #include "server/connection_limits.h"
 #include "server/lobby.h"
@@ -45,9 +48,15 @@ class TaflServer {
     uint16_t WsPort() const { return ws_port_; }
     // Runs the io_context on this thread and threads - 1 more, until Stop().
     void Run();
+    // The bound admin port; 0 when there is none.
+    uint16_t AdminPort() const { return admin_port_; }
     // Safe from any thread: Run returns soon after.
     void Stop();
-    // SIGINT and SIGTERM stop the server (handled on its own thread, no second one).
+    // Safe from any thread, once: accepts no more connections, sends the queue back to the
+    // menu, lets the matches being played go on for the drain period (or until none is left),
+    // then closes every connection and stops.
+    void Drain();
+    // SIGTERM drains, SIGINT (or a second SIGTERM) stops at once.
     void StopOnSignals();
 
     const ServerMetrics& Metrics() const { return metrics_; }
@@ -59,6 +68,9 @@ class TaflServer {
                                  StreamTransport::Factory transport);
     void Admit(asio::ip::tcp::socket socket, const StreamTransport::Factory& transport);
     void SetConnectionLimits();
+    void WaitForSignal();
+    // On the lobby's strand.
+    void EndDrain(const std::string& why);
 
     ServerMetrics metrics_;
     AsyncLog log_buffer_;  // outlives everything that logs
@@ -74,8 +86,13 @@ class TaflServer {
     asio::ip::tcp::acceptor acceptor_;
     asio::ip::tcp::acceptor ws_acceptor_;
     asio::signal_set signals_;
+    std::unique_ptr<::AdminPort> admin_;
+    asio::steady_timer drain_timer_;  // on the lobby's strand
+    std::atomic<bool> draining_{false};
+    bool drain_ended_ = false;  // on the lobby's strand
     uint16_t port_ = 0;
     uint16_t ws_port_ = 0;
+    uint16_t admin_port_ = 0;
     uint64_t next_session_id_ = 1;
     // Refusals for the total and per address, each logged at most once a second.
     std::array<LogThrottle, 2> refusals_{LogThrottle(std::chrono::seconds(1)),
