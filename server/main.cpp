@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +23,15 @@ void LogLine(const std::string& line) {
     std::tm local{};
     localtime_r(&now, &local);
     std::cout << std::put_time(&local, "%F %T ") << line << '\n' << std::flush;
+}
+
+// Every connection is a descriptor: take all the hard limit allows before the cap is computed.
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 std::string DefaultAssets() {
@@ -110,6 +121,7 @@ int main(int argc, char** argv) {
     config.accept_pause = Seconds(accept_pause);
     config.accept_wait = Seconds(std::min(grace, 30.0));
 
+    RaiseFileLimit();
     try {
         TaflServer server(config, LogLine);
         server.Start();
