@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
                    "bytes a connection may send per second, on average")
         ->capture_default_str()
         ->check(CLI::Range(size_t(1024), size_t(1) << 30));
+    app.add_option("--max-messages-per-second", config.max_messages_per_second,
+                   "messages a connection may send in any one second")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100'000));
     app.add_option("--max-players", config.max_players, "players remembered at once")
         ->capture_default_str()
         ->check(CLI::Range(size_t(1), size_t(100'000'000)));

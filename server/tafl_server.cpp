@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <asio/executor_work_guard.hpp>
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/ip/address.hpp>
@@ -15,9 +17,22 @@
 #include "server/session.h"
 #include "server/ws_transport.h"
 
+namespace {
+
+std::vector<std::unique_ptr<asio::io_context>> IoContexts(unsigned threads) {
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    for (unsigned i = 0; i < std::max(1u, threads); ++i) {
+        contexts.push_back(std::make_unique<asio::io_context>(1));
+    }
+    return contexts;
+}
+
+}  // namespace
+
 TaflServer::TaflServer(ServerConfig config, LogFn log)
     : log_buffer_(std::move(log)),
-      io_(int(std::max(1u, config.threads))),
+      contexts_(IoContexts(config.threads)),
+      io_(*contexts_.front()),
       config_(std::move(config)),
       log_([this](const std::string& line) { log_buffer_.Write(line); }),
       catalogue_(config_.assets),
@@ -46,20 +61,25 @@ void TaflServer::Start() {
     log_("listening on " + config_.bind + ":" + std::to_string(port_) +
          (config_.ws_port ? ", WebSocket on port " + std::to_string(ws_port_) : std::string()) +
          ", map " + catalogue_.Find(config_.map).board->name);
-    asio::co_spawn(io_,
+    asio::co_spawn(accept_strand_,
                    Accept(acceptor_,
                           [](StreamTransport::WireFn wire) {
                               return std::make_unique<TcpTransport>(std::move(wire));
                           }),
                    asio::detached);
     if (config_.ws_port) {
-        asio::co_spawn(io_,
+        asio::co_spawn(accept_strand_,
                        Accept(ws_acceptor_,
                               [](StreamTransport::WireFn wire) {
                                   return std::make_unique<WsTransport>(std::move(wire));
                               }),
                        asio::detached);
     }
+}
+
+// Connections are dealt round the threads; each lives on its thread's context to its end.
+asio::io_context& TaflServer::NextContext() {
+    return *contexts_[next_context_++ % contexts_.size()];
 }
 
 uint16_t TaflServer::Listen(asio::ip::tcp::acceptor& acceptor, uint16_t port) {
@@ -72,18 +92,26 @@ uint16_t TaflServer::Listen(asio::ip::tcp::acceptor& acceptor, uint16_t port) {
 }
 
 void TaflServer::Run() {
+    // The others have no work of their own between connections: keep them running.
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep;
     std::vector<std::thread> others;
-    for (unsigned i = 1; i < config_.threads; ++i) {
-        others.emplace_back([this] { io_.run(); });
+    for (size_t i = 1; i < contexts_.size(); ++i) {
+        keep.push_back(asio::make_work_guard(*contexts_[i]));
+        others.emplace_back([&context = *contexts_[i]] { context.run(); });
     }
     io_.run();
+    for (auto& context : contexts_) {
+        context->stop();
+    }
     for (std::thread& thread : others) {
         thread.join();
     }
 }
 
 void TaflServer::Stop() {
-    io_.stop();
+    for (auto& context : contexts_) {
+        context->stop();
+    }
 }
 
 void TaflServer::StopOnSignals() {
@@ -146,7 +174,8 @@ void TaflServer::EndDrain(const std::string& why) {
 // The connection cap leaves room below the descriptor limit for the server's own files and
 // for a connection accepted only to be closed.
 void TaflServer::SetConnectionLimits() {
-    constexpr size_t kReserve = 32;
+    // Every thread past the first has a context of its own: epoll, its wake-up and its timers.
+    const size_t kReserve = 32 + 3 * (contexts_.size() - 1);
     rlimit limit{};
     const size_t descriptors =
         getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
@@ -174,7 +203,7 @@ asio::awaitable<void> TaflServer::Accept(asio::ip::tcp::acceptor& acceptor,
     for (;;) {
         asio::error_code ec;
         asio::ip::tcp::socket socket = co_await acceptor.async_accept(
-            asio::make_strand(io_), asio::redirect_error(asio::use_awaitable, ec));
+            NextContext(), asio::redirect_error(asio::use_awaitable, ec));
         if (ec == asio::error::operation_aborted) {
             co_return;
         }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
@@ -24,9 +25,10 @@
 #include "server/server_metrics.h"
 #include "server/stream_transport.h"
 
-// The matchmaking server: an acceptor (two with WebSocket) and the lobby on one io_context, run
-// by `threads` threads. Each connection has a strand of its own, the lobby (queue, matches)
-// another, the acceptors a third; they hand work to each other by posting, never by locks. The
+// The matchmaking server: `threads` threads, each running an io_context of its own. Each
+// connection lives on one of them (dealt round); the lobby (queue, matches) and the acceptors
+// have a strand each on the first. They hand work to each other by posting, never by locks;
+// one thread per context saves the wake-ups a shared context costs on every hand-over. The
 // acceptor keeps the connection limits (in all, and per address) and rests a moment when
 // accepting fails, out of descriptors most often, instead of trying again at once. Log lines go
 // to a writer thread.
@@ -46,7 +48,7 @@ class TaflServer {
     uint16_t Port() const { return port_; }
     // The bound WebSocket port; 0 when there is none.
     uint16_t WsPort() const { return ws_port_; }
-    // Runs the io_context on this thread and threads - 1 more, until Stop().
+    // Runs the first io_context on this thread and the others on threads - 1 more, until Stop().
     void Run();
     // The bound admin port; 0 when there is none.
     uint16_t AdminPort() const { return admin_port_; }
@@ -68,15 +70,18 @@ class TaflServer {
                                  StreamTransport::Factory transport);
     void Admit(asio::ip::tcp::socket socket, const StreamTransport::Factory& transport);
     void SetConnectionLimits();
+    asio::io_context& NextContext();
     void WaitForSignal();
     // On the lobby's strand.
     void EndDrain(const std::string& why);
 
     ServerMetrics metrics_;
     AsyncLog log_buffer_;  // outlives everything that logs
-    // Before io_: the sessions its coroutines still hold give their slots back as it goes.
+    // Before the contexts: the sessions their coroutines still hold give their slots back.
     ConnectionLimits limits_;
-    asio::io_context io_;
+    std::vector<std::unique_ptr<asio::io_context>> contexts_;
+    asio::io_context& io_;     // the first: lobby, acceptors, admin port, signals
+    size_t next_context_ = 0;  // on the acceptors' strand
     ServerConfig config_;
     LogFn log_;
     MapCatalogue catalogue_;

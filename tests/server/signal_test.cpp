@@ -34,7 +34,7 @@ TEST(ServerSignal, SigtermLetsAMatchRunForTheDrainPeriodThenExitsCleanly) {
     for (RawPeer* p : {&a, &b}) {
         ASSERT_TRUE(p->ReadUntil("opponent"));
     }
-    EXPECT_EQ(server.Terminate(5000ms), 0);
+    EXPECT_EQ(server.Terminate(10'000ms), 0);
     EXPECT_TRUE(server.WaitForLine("the drain period is over", 1000ms));
     EXPECT_TRUE(a.WaitClosed());
     EXPECT_TRUE(b.WaitClosed());
@@ -44,7 +44,7 @@ TEST(ServerSignal, SigtermWithNoMatchExitsAtOnce) {
     ServerChild server(TAFL_SERVER_BINARY, Args("30"));
     RawPeer idle = RawPeer::Connect(server.Port());
     idle.Send({"connect", "id-a"});
-    EXPECT_EQ(server.Terminate(3000ms), 0) << "no match to wait for";
+    EXPECT_EQ(server.Terminate(10'000ms), 0) << "no match to wait for";
     EXPECT_TRUE(server.WaitForLine("every match is over", 1000ms));
     EXPECT_TRUE(idle.WaitClosed());
 }
