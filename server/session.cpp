@@ -184,6 +184,11 @@ bool Session::Handle(const std::shared_ptr<Session>& self, const Message& messag
                                          " messages per second");
         return false;
     }
+    // A "confirm" changes nothing once the connection has announced itself: it is heard (above)
+    // and not handed on, which halves what the lobby is sent while moves are relayed.
+    if (announced_ && message.action == "confirm") {
+        return true;
+    }
     // A peer's last words before its end of stream still count; not once the handler closed it.
     asio::post(handler_.Executor(), [self, message, now] {
         if (!self->dropped_.load(std::memory_order_relaxed)) {

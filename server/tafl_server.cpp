@@ -77,9 +77,13 @@ void TaflServer::Start() {
     }
 }
 
-// Connections are dealt round the threads; each lives on its thread's context to its end.
+// Connections are dealt round the threads; each lives on its thread's context to its end. The
+// first thread, the lobby's, takes none when there are others: every move passes the lobby.
 asio::io_context& TaflServer::NextContext() {
-    return *contexts_[next_context_++ % contexts_.size()];
+    if (contexts_.size() == 1) {
+        return io_;
+    }
+    return *contexts_[1 + next_context_++ % (contexts_.size() - 1)];
 }
 
 uint16_t TaflServer::Listen(asio::ip::tcp::acceptor& acceptor, uint16_t port) {
