@@ -5,27 +5,36 @@
 
 #include "net/move_json.h"
 #include "tests/server/server_harness.h"
+#include "tests/server/ws_peer.h"
 
 namespace {
 
 // Random legal moves until the end or `limit`; false at the first move that did not arrive
 // unchanged.
-bool PlayOut(ServerTest::Pair& pair, uint32_t seed, int limit) {
+template <class Attacker, class Defender>
+bool PlayOut(Attacker& attacker, Defender& defender, uint32_t seed, int limit) {
     Mirror mirror;
     std::mt19937 rng(seed);
     for (int played = 0; mirror.Match().Active() && played < limit; ++played) {
-        const bool attackers = mirror.Match().CurrentTeam() == 0;
-        RawPeer& mover = attackers ? pair.attacker : pair.defender;
-        RawPeer& other = attackers ? pair.defender : pair.attacker;
         const Tafl::Move move = mirror.AnyLegalMove(rng);
-        mover.Send(MoveMessage(move));
-        const auto relayed = other.ReadUntil("makemove");
+        const bool attackers = mirror.Match().CurrentTeam() == 0;
+        if (attackers) {
+            attacker.Send(MoveMessage(move));
+        } else {
+            defender.Send(MoveMessage(move));
+        }
+        const auto relayed =
+            attackers ? defender.ReadUntil("makemove") : attacker.ReadUntil("makemove");
         if (!relayed || MoveFromJson(relayed->value) != move) {
             return false;
         }
         mirror.Play(move);
     }
     return true;
+}
+
+bool PlayOut(ServerTest::Pair& pair, uint32_t seed, int limit) {
+    return PlayOut(pair.attacker, pair.defender, seed, limit);
 }
 
 }  // namespace
@@ -80,4 +89,30 @@ TEST_F(ServerThreadsTest, PlayersComingAndGoingOnSeveralThreadsLeaveTheLobbyWhol
     }
     Pair pair = StartMatch("after-a", "after-b");
     EXPECT_TRUE(PlayOut(pair, 9, 10));
+}
+
+// A browser's connection on one thread, a game's on another: the same match, every move across.
+TEST_F(ServerThreadsTest, AWebSocketAndATcpPlayerOnDifferentThreadsPlayWhileOthersDo) {
+    ServerConfig config = FastConfig();
+    config.threads = 3;
+    config.ws_port = 0;
+    config.idle = std::chrono::milliseconds(10'000);
+    StartServer(config);
+    Pair others = StartMatch("id-a", "id-b");
+    auto web = WsPeer::Connect(server_->WsPort());
+    web->Send({"connect", "id-web"});
+    RawPeer tcp = Join("id-tcp");
+    web->Send({"enterqueue", ""});
+    tcp.Send({"enterqueue", ""});
+    ASSERT_TRUE(web->ReadUntil("matchfound"));
+    ASSERT_TRUE(tcp.ReadUntil("matchfound"));
+    web->Send({"matchfound", "confirm"});
+    tcp.Send({"matchfound", "confirm"});
+    const auto team = web->ReadUntil("team");
+    ASSERT_TRUE(team && tcp.ReadUntil("map") && web->ReadUntil("map"));
+
+    std::thread side([&] { EXPECT_TRUE(PlayOut(others, 4, 40)); });
+    const bool played = team->value == "0" ? PlayOut(*web, tcp, 8, 40) : PlayOut(tcp, *web, 8, 40);
+    side.join();
+    EXPECT_TRUE(played);
 }
