@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     // Every bot comes from 127.0.0.1: the limits per address would stop all but a few.
     // A bot confirms every move it receives, so with pauses under ~40 ms it would pass the
     // messages-per-second limit, which is not what this measures.
-    std::vector<std::string> server_args = {"--grace", "30", "--idle", "120",
-                                            "--max-messages-per-second", "1000"};
+    std::vector<std::string> server_args = {
+        "--grace", "30", "--idle", "120", "--max-messages-per-second", "1000"};
     server_args.insert(server_args.end(),
                        {"--max-connections-per-address", "0", "--max-new-players-per-minute", "0"});
     if (!map.empty()) {
