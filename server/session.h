@@ -41,18 +41,20 @@ class SessionHandler {
 };
 
 // One client connection: a reader, a writer with its queue, and a watchdog, as three
-// coroutines on the connection's own strand. The session enforces the connection's limits
-// itself and closes on any of them: a frame the decoder refuses, a frame over kMaxFirstContent
-// before the connection has announced itself, no "connect" within `connect_wait`, more than
-// max_bytes_per_second or max_messages_per_second, more than max_queued_frames waiting for a
-// reader that does not read, or nothing heard for `idle` (halfway there it sends an empty
-// "makemove", which a live client answers with "confirm", so only a dead or silent peer reaches
-// the limit). Map values are never inflated: the server has no use for a client's map.
+// coroutines on the connection's executor (its thread's io_context, or a strand). The session
+// enforces the connection's limits itself and closes on any of them: a frame the decoder refuses, a
+// frame over kMaxFirstContent before the connection has announced itself, no "connect" within
+// `connect_wait`, more than max_bytes_per_second or max_messages_per_second, more than
+// max_queued_frames waiting for a reader that does not read, or nothing heard for `idle` (halfway
+// there it sends an empty "makemove", which a live client answers with "confirm", so only a dead or
+// silent peer reaches the limit). Map values are never inflated: the server has no use for a
+// client's map.
 //
 // What carries the frames over the socket (plain TCP or WebSocket) is the transport's business;
 // the limits count the bytes read from the socket, whatever they carry.
 //
-// Send, Close and Announce may be called from any thread; they are carried out on the strand.
+// Send, Close, CloseWhenSent and Announce may be called from any thread; they are carried out on
+// the connection's executor.
 class Session : public std::enable_shared_from_this<Session> {
   public:
     using Clock = std::chrono::steady_clock;
@@ -60,7 +62,7 @@ class Session : public std::enable_shared_from_this<Session> {
     // A "connect" with the longest identity is about 100 bytes.
     static constexpr size_t kMaxFirstContent = 512;
 
-    // `socket` is bound to the connection's strand.
+    // `socket` is bound to the connection's executor, which runs one handler at a time.
     Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
             uint64_t id, ConnectionLimits::Slot slot, const StreamTransport::Factory& transport,
             ServerMetrics& metrics);
