@@ -34,6 +34,7 @@ uint32_t Seed(uint32_t configured) {
 Lobby::Lobby(asio::any_io_executor executor, const ServerConfig& config,
              const MapCatalogue::Entry& map, LogFn log, ServerMetrics& metrics)
     : executor_(std::move(executor)),
+      courier_(executor_),
       config_(config),
       metrics_(metrics),
       map_(map),

@@ -4,7 +4,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
-#include <asio/dispatch.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
@@ -58,8 +57,8 @@ void Session::Send(const Message& message, Clock::time_point relayed_from) {
     if (!Open()) {
         return;
     }
-    asio::dispatch(socket_.get_executor(), [self = shared_from_this(), relayed_from,
-                                            bytes = MessageEncoder().Encode(message)]() mutable {
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this(), relayed_from,
+                                           bytes = MessageEncoder().Encode(message)]() mutable {
         if (self->Open()) {
             self->relayed_from_ = relayed_from;
             self->transport_->Send(std::move(bytes));
@@ -83,13 +82,13 @@ void Session::Queue(std::vector<uint8_t> bytes) {
 
 void Session::Close(const std::string& reason) {
     dropped_.store(true, std::memory_order_relaxed);
-    asio::dispatch(socket_.get_executor(),
-                   [self = shared_from_this(), reason] { self->DoClose(reason); });
+    handler_.Hand(socket_.get_executor(),
+                  [self = shared_from_this(), reason] { self->DoClose(reason); });
 }
 
 void Session::CloseWhenSent(const std::string& reason) {
     dropped_.store(true, std::memory_order_relaxed);
-    asio::dispatch(socket_.get_executor(), [self = shared_from_this(), reason] {
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this(), reason] {
         self->close_when_sent_ = reason;
         if (self->outbox_.empty()) {
             self->DoClose(reason);
@@ -98,7 +97,7 @@ void Session::CloseWhenSent(const std::string& reason) {
 }
 
 void Session::Announce() {
-    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this()] {
         if (!self->announced_) {
             self->announced_ = true;
             self->decoder_.SetMaxContentLength(FrameLimits::kMaxContentLength);

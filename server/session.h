@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,6 +33,8 @@ class SessionHandler {
 
     virtual ~SessionHandler() = default;
     virtual const asio::any_io_executor& Executor() const = 0;
+    // Runs `work` on `to` (a connection's executor), in the order handed; called on Executor().
+    virtual void Hand(const asio::any_io_executor& to, std::function<void()> work) = 0;
     // `arrived`: when the bytes that completed the message were read.
     virtual void OnMessage(const std::shared_ptr<Session>& session, const Message& message,
                            Clock::time_point arrived) = 0;
@@ -53,8 +56,8 @@ class SessionHandler {
 // What carries the frames over the socket (plain TCP or WebSocket) is the transport's business;
 // the limits count the bytes read from the socket, whatever they carry.
 //
-// Send, Close, CloseWhenSent and Announce may be called from any thread; they are carried out on
-// the connection's executor.
+// Send, Close, CloseWhenSent and Announce are the handler's calls, made on its executor; they are
+// carried out on the connection's, handed over by the handler (SessionHandler::Hand).
 class Session : public std::enable_shared_from_this<Session> {
   public:
     using Clock = std::chrono::steady_clock;
