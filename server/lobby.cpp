@@ -58,7 +58,7 @@ void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& me
         HandleConnect(session, message.value);
         return;
     }
-    Player* player = Find(session->identity);
+    Player* player = session->player;
     if (player == nullptr || player->session != session) {
         return;  // a replaced connection's last words
     }
@@ -128,6 +128,7 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
     Player& player = it->second;
     idle_.Remove(identity);
     session->identity = identity;
+    session->player = &player;
     session->Announce();
     if (std::shared_ptr<Session> old = std::exchange(player.session, session)) {
         old->Close("replaced by a new connection of the same player");

@@ -146,6 +146,9 @@ asio::awaitable<void> Session::Reader(std::shared_ptr<Session> self) {
 }
 
 void Session::Take(const std::shared_ptr<Session>& self, std::span<const uint8_t> bytes) {
+    if (!Open()) {
+        return;  // closed while the read was completing: the handler has heard the last of it
+    }
     const auto now = Clock::now();
     if (!WithinByteRate(bytes.size(), now)) {
         Refuse(Refusal::ByteRate,

@@ -24,6 +24,7 @@
 #include "server/stream_transport.h"
 
 class Session;
+struct Player;
 
 // What a session reports to the matchmaking logic. Both calls run on the handler's executor
 // (one strand), posted there in the order the session saw things.
@@ -89,6 +90,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
     // The handler's own: read and written on its executor only; empty before "connect".
     std::string identity;
+    // The handler's record of `identity`, set with it: valid while the handler hears from this
+    // connection (the handler keeps a connected player, and hears nothing once it closed one).
+    Player* player = nullptr;
 
   private:
     struct Outgoing {
