@@ -57,11 +57,11 @@ void Session::Send(const Message& message, Clock::time_point relayed_from) {
     if (!Open()) {
         return;
     }
-    handler_.Hand(socket_.get_executor(), [self = shared_from_this(), relayed_from,
-                                           bytes = MessageEncoder().Encode(message)]() mutable {
+    // Framed on the connection's thread, once: the lobby's thread is the one every move passes.
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this(), relayed_from, message] {
         if (self->Open()) {
             self->relayed_from_ = relayed_from;
-            self->transport_->Send(std::move(bytes));
+            self->transport_->Send(MessageEncoder().Encode(message));
             self->relayed_from_ = {};
         }
     });

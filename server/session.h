@@ -72,7 +72,8 @@ class Session : public std::enable_shared_from_this<Session> {
             ServerMetrics& metrics);
     void Start();
 
-    // Frames `message` here and queues the bytes; a queue over the limit closes the session.
+    // Frames `message` on the connection's thread and queues the bytes; a queue over the limit
+    // closes the session.
     // `relayed_from`: when the move this relays was read, for the latency figures.
     void Send(const Message& message, Clock::time_point relayed_from = {});
     // Idempotent; the handler hears of it once, and of no message after this call.
