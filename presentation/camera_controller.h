@@ -40,6 +40,9 @@ class CameraController : public engine::Singleton<CameraController> {
     static constexpr float kArriveDistance = 0.1f;
     // What framing shows around the board, in squares.
     static constexpr float kMargin = 0.25f;
+    // Room beyond the margin, in squares, for what is drawn beside the board (its
+    // coordinates); a change frames the board again.
+    float edge = 0;
 
     void Activate();
     void Deactivate() { active = false; }
@@ -74,4 +77,5 @@ class CameraController : public engine::Singleton<CameraController> {
     engine::Vec2i framed_screen_;
     engine::Rect framed_area_;
     float framed_size_ = 0;
+    float framed_edge_ = 0;
 };

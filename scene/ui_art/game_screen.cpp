@@ -27,6 +27,10 @@ constexpr Spot kResultStrip{{0.5f, 1}, {900, 140}, {0, -6}};
 // band above it and the buttons one below; on wide screens they take a column on either side.
 constexpr float kTopBand = 400;
 constexpr float kBottomBand = 152;
+// The move list between the board and the buttons on tall screens; on wide ones in the right
+// column between its two buttons.
+constexpr float kListBand = 264;
+constexpr float kColumnButtons = 160;
 constexpr float kColumn = 420;
 constexpr float kColumnWidth = 380;
 constexpr float kColumnMargin = (kColumn - kColumnWidth) / 2;
@@ -218,7 +222,7 @@ void BuildResult(UIManager& ui, engine::GameObject& game) {
 void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
     engine::GameObject& board_area = Widgets::Group(game, "Board Area");
     board_area.GetComponent<Control>()->Place(
-        Control::Placement::Inset(0, kTopBand, 0, kBottomBand));
+        Control::Placement::Inset(0, kTopBand, 0, kBottomBand + kListBand));
     PlaceWide(board_area, Control::Placement::Inset(kColumn, 0, kColumn, 0));
 
     const float button_x = (kColumn - 250) / 2;
@@ -253,6 +257,12 @@ void BuildGameScreen(UiBuild& build) {
     ui.repetition = engine::Ref<engine::GameObject>(repetition.GetGameObject());
     repetition.GetGameObject().SetActive(false);
 
+    BuildMoveList(game, {{0, 1}, {1, 1}, {0.5f, 1}, {-56, kListBand - 16}, {0, -kBottomBand}},
+                  {{1, 0},
+                   {1, 1},
+                   {1, 0},
+                   {kColumnWidth, -2 * kColumnButtons},
+                   {-kColumnMargin, kColumnButtons}});
     BuildDice(build, game);
     BuildOpponentLabel(build, game);
     BuildResult(ui, game);

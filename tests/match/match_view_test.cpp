@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "match/auto_player.h"
+#include "presentation/camera_controller.h"
 #include "tests/match/match_harness.h"
 #include "ui/turn_status.h"
 #include "ui/ui_manager.h"
@@ -155,10 +156,12 @@ TEST(MatchViewResize, AResizeDuringAMatchFramesTheBoardAgain) {
         view.H().Driver().Step();
         const std::string when = std::to_string(screen.x) + "x" + std::to_string(screen.y);
         view.ExpectBoardClear(when);
-        // As large as the free rect allows, one way or the other.
+        // As large as the free rect allows, one way or the other, with the framing's room
+        // (a quarter square and the coordinates') on each side of the 7 squares.
         const Rect board = view.Board();
         const Rect free = view.Free();
-        EXPECT_GT(std::max(board.w / free.w, board.h / free.h), 0.9f) << when;
+        const float room = CameraController::kMargin + CameraController::instance->edge;
+        EXPECT_GT(std::max(board.w / free.w, board.h / free.h), 0.99f * 7 / (7 + 2 * room)) << when;
     }
 }
 

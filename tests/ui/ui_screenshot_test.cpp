@@ -165,11 +165,18 @@ TEST_P(UiScreenshot, OnlineWaitsWithoutAServerAndTheOpponentsLabel) {
     Frames(2);
     auto match = Save("match_opponent");
     ASSERT_TRUE(match);
-    // Light letters on the dark top band, between the corner buttons.
-    const float height = static_cast<float>(GetParam().size.y);
+    // Light letters on the dark top band, between the corner buttons; on a wide screen at the
+    // top of the left column.
+    const engine::Vec2i size = GetParam().size;
+    const bool wide = size.x > size.y;
+    const float height = static_cast<float>(size.y);
+    const float scale = height / (wide ? 1080.0f : 1920.0f);
+    const float x0 = wide ? 20 * scale / static_cast<float>(size.x) : 0.42f;
+    const float x1 = wide ? 400 * scale / static_cast<float>(size.x) : 0.58f;
+    const float y0 = (wide ? 40 : 20) * scale;
     float brightest = 0;
-    for (float y = 20; y < 120; y += 4) {
-        for (float x = 0.42f; x < 0.58f; x += 0.002f) {
+    for (float y = y0; y < y0 + 100 * scale; y += 4) {
+        for (float x = x0; x < x1; x += 0.002f) {
             const engine::Color c = At(*match, x, y / height);
             brightest = std::max(brightest, c.r + c.g + c.b);
         }
