@@ -44,7 +44,7 @@ engine::SpriteRenderer* RendererOf(engine::Transform* t) {
 
 // The colour only: a fading highlight keeps its alpha.
 void Tint(engine::GameObject& marker, engine::Color tint) {
-    if (auto* r = marker.GetComponentInChildren<engine::SpriteRenderer>())
+    if (auto* r = marker.GetComponentInChildren<engine::SpriteRenderer>(true))
         r->color = {tint.r, tint.g, tint.b, r->color.a};
 }
 

@@ -59,8 +59,8 @@ BoardColours StandardBoardColours() {
 
 BoardColours ColourBlindBoardColours() {
     return {{engine::Color{0.10f, 0.30f, 0.78f, 1}, engine::Color{0.97f, 0.94f, 0.86f, 1}},
-            engine::Color{1.0f, 0.85f, 0.35f, 1},
-            engine::Color{0.35f, 0.85f, 1.0f, 1}};
+            engine::Color{1.0f, 0.55f, 0.10f, 1},
+            engine::Color{0.80f, 0.20f, 0.95f, 1}};
 }
 
 void BuildBoardNotes(engine::Engine& engine) {

@@ -24,7 +24,7 @@ void Keep(const char* key, bool on) {
 void Colour(const engine::Ref<engine::GameObject>& mark, engine::Color c) {
     if (!mark)
         return;
-    if (auto* r = mark->GetComponentInChildren<engine::SpriteRenderer>())
+    if (auto* r = mark->GetComponentInChildren<engine::SpriteRenderer>(true))
         r->color = c;
 }
 
