@@ -1,5 +1,7 @@
 #include "presentation/board_coordinates.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -13,14 +15,25 @@ int BoardCoordinates::LabelCount() const {
     return static_cast<int>(GetGameObject().GetTransform().Children().size());
 }
 
+float BoardCoordinates::LabelScale(int squares) {
+    return std::max(1.0f, std::sqrt(static_cast<float>(squares) / 9));
+}
+
+// The camera asks for the room as it frames a board, before the labels are made.
+void BoardCoordinates::Start() {
+    if (!CameraController::instance)
+        return;
+    CameraController::instance->edge_room = [self = engine::Ref<BoardCoordinates>(*this)](
+                                                int width, int height) {
+        return self && self->shown ? self->room * LabelScale(std::max(width, height)) : 0.0f;
+    };
+}
+
 void BoardCoordinates::LateUpdate() {
     std::array<int, 2> wanted{0, 0};
     const bool laid = tiles && !tiles->GetTransform().Children().empty();
     if (shown && laid && BoardManager::instance && BoardManager::instance->board)
         wanted = BoardManager::instance->GetDimensions();
-    // Before the board is laid too, so that the first framing leaves the room.
-    if (CameraController::instance)
-        CameraController::instance->edge = shown ? room : 0;
     if (wanted != laid_)
         Rebuild(wanted[0], wanted[1]);
 }
@@ -33,9 +46,12 @@ void BoardCoordinates::Rebuild(int width, int height) {
         GetScene().DestroyImmediate((*it)->GetGameObject());
     if (!label_art)
         return;
+    const float scale = LabelScale(std::max(width, height));
+    const float away = frame + gap * scale;
     auto label = [&](const std::string& name, const std::string& text, float x, float y) {
         engine::GameObject& object = GetScene().CreateObject(name, &GetGameObject());
         object.GetTransform().SetPosition({x, y, 0});
+        object.GetTransform().SetLocalScale({scale, scale, 1});
         auto& r = object.AddComponent<engine::SpriteRenderer>();
         r.sprite = label_art(text);
         r.sorting_layer = sorting_layer;
@@ -46,10 +62,10 @@ void BoardCoordinates::Rebuild(int width, int height) {
     for (int x = 0; x < width; ++x) {
         const std::string square = Notation::SquareName({x, 0});
         label("Column " + square.substr(0, 1), square.substr(0, 1), static_cast<float>(x) + 0.5f,
-              -gap);
+              -away);
     }
     for (int y = 0; y < height; ++y) {
         const std::string row = Notation::SquareName({0, y}).substr(1);
-        label("Row " + row, row, -gap, static_cast<float>(y) + 0.5f);
+        label("Row " + row, row, -away, static_cast<float>(y) + 0.5f);
     }
 }

@@ -21,16 +21,21 @@ class BoardCoordinates : public engine::Component {
     // Set in the scene.
     engine::Ref<engine::GameObject> tiles;  // container "Tiles": a board is laid when it has any
     std::function<std::shared_ptr<engine::Sprite>(const std::string&)> label_art;
-    float gap = 0.45f;   // from the board's edge to a label's centre, in squares
-    float room = 0.45f;  // what the camera adds around the board for them
+    float frame = 0.22f;  // the frame's thickness, in squares: labels go beyond it
+    float gap = 0.24f;    // from the frame to a label's centre
+    float room = 0.48f;   // what the camera adds around the board for them
     std::string sorting_layer = "Tiles";
 
     bool shown = true;
 
     // Names "Column a" ... and "Row 1" ..., children of this object.
     int LabelCount() const;
+    // How much larger than on a 9 x 9 board the labels are drawn on a board whose longer side
+    // is `squares`, so that they stay legible where the squares get small: 1 up to 9 squares.
+    static float LabelScale(int squares);
 
   protected:
+    void Start() override;
     void LateUpdate() override;
 
   private:

@@ -56,8 +56,14 @@ void CameraController::Activate() {
     active = true;
 }
 
+float CameraController::Edge() const {
+    if (!edge_room || board_size_.x <= 0)
+        return 0;
+    return edge_room(static_cast<int>(board_size_.x), static_cast<int>(board_size_.y));
+}
+
 void CameraController::Frame() {
-    const float room = kMargin + edge;
+    const float room = kMargin + Edge();
     const float size = CalcCamSize(board_size_.x + 2 * room, board_size_.y + 2 * room);
     main_cam->orthographic_size = size;
     // At this size the board fits both ways: this is the position centring it in the area.
@@ -69,7 +75,7 @@ void CameraController::Frame() {
     framed_screen_ = engine::Screen::Size();
     framed_area_ = main_cam->SafeArea();
     framed_size_ = size;
-    framed_edge_ = edge;
+    framed_edge_ = Edge();
 }
 
 Vec3 CameraController::KeepBoardInView(Vec3 target) const {
@@ -81,7 +87,7 @@ Vec3 CameraController::KeepBoardInView(Vec3 target) const {
     const float half_w = static_cast<float>(screen.x) / 2;
     const float half_h = static_cast<float>(screen.y) / 2;
     // The area's world extent around the camera; screen y runs down, world y up.
-    const float room = kMargin + edge;
+    const float room = kMargin + Edge();
     target.x = KeepSpanInView(target.x, -room, board_size_.x + room, (a.x - half_w) / ppu,
                               (a.x + a.w - half_w) / ppu);
     target.y = KeepSpanInView(target.y, -room, board_size_.y + room, (half_h - a.y - a.h) / ppu,
@@ -95,7 +101,7 @@ void CameraController::FollowScreen() {
     if (!main_cam || board_size_.x <= 0)
         return;
     if (engine::Screen::Size() == framed_screen_ && main_cam->SafeArea() == framed_area_ &&
-        edge == framed_edge_)
+        Edge() == framed_edge_)
         return;
     const bool zoomed = std::abs(main_cam->orthographic_size - framed_size_) > 1e-4f;
     const float size = main_cam->orthographic_size;

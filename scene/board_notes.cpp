@@ -89,6 +89,7 @@ void BuildBoardNotes(engine::Engine& engine) {
         coordinates.tiles = *tiles;
     coordinates.label_art = LabelArt();
     // Just outside the frame, with room for the text beyond it.
-    coordinates.gap = BoardArt::kFrameThickness + 0.24f;
+    coordinates.frame = BoardArt::kFrameThickness;
+    coordinates.gap = 0.24f;
     coordinates.room = 0.48f;
 }

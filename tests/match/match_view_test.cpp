@@ -101,7 +101,8 @@ class MatchView {
             return out;
         for (auto* r : labels->GetComponentsInChildren<engine::SpriteRenderer>()) {
             const engine::Vec3 p = r->GetTransform().Position();
-            const engine::Vec2 half = r->sprite->WorldSize() * 0.5f;
+            const engine::Vec2 half =
+                r->sprite->WorldSize() * (0.5f * r->GetTransform().LocalScale().x);
             const engine::Vec2 lo = cam.WorldToScreen({p.x - half.x, p.y - half.y, 0});
             const engine::Vec2 hi = cam.WorldToScreen({p.x + half.x, p.y + half.y, 0});
             out.push_back({r->GetGameObject().Name(), {lo.x, hi.y, hi.x - lo.x, lo.y - hi.y}});
@@ -128,6 +129,8 @@ class MatchView {
             EXPECT_TRUE(Inside(rect, Free()))
                 << when << ": " << name << " " << Describe(rect) << " free " << Describe(Free());
             EXPECT_FALSE(Overlap(rect, board)) << when << ": " << name << " on the board";
+            // Legible: a line of text at least 12 pixels high.
+            EXPECT_GE(rect.h, 12) << when << ": " << name << " " << Describe(rect);
         }
     }
 
@@ -189,7 +192,7 @@ TEST(MatchViewResize, AResizeDuringAMatchFramesTheBoardAgain) {
         // (a quarter square and the coordinates') on each side of the 7 squares.
         const Rect board = view.Board();
         const Rect free = view.Free();
-        const float room = CameraController::kMargin + CameraController::instance->edge;
+        const float room = CameraController::kMargin + CameraController::instance->Edge();
         EXPECT_GT(std::max(board.w / free.w, board.h / free.h), 0.99f * 7 / (7 + 2 * room)) << when;
     }
 }

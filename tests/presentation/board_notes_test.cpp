@@ -136,7 +136,8 @@ TEST_F(BoardNotes, CoordinatesNameColumnsAlongTheBottomAndRowsUpTheLeft) {
     const engine::Vec2i screen = engine::Screen::Size();
     for (auto* r : coordinates.GetGameObject().GetComponentsInChildren<engine::SpriteRenderer>()) {
         const Vec3 p = r->GetTransform().Position();
-        const engine::Vec2 half = r->sprite->WorldSize() * 0.5f;
+        const engine::Vec2 half =
+            r->sprite->WorldSize() * (0.5f * r->GetTransform().LocalScale().x);
         const engine::Vec2 lo = cam.WorldToScreen({p.x - half.x, p.y - half.y, 0});
         const engine::Vec2 hi = cam.WorldToScreen({p.x + half.x, p.y + half.y, 0});
         EXPECT_GE(lo.x, 0) << r->GetGameObject().Name();
@@ -149,7 +150,7 @@ TEST_F(BoardNotes, CoordinatesNameColumnsAlongTheBottomAndRowsUpTheLeft) {
     coordinates.shown = false;
     driver_.Step();
     EXPECT_EQ(coordinates.LabelCount(), 0);
-    EXPECT_EQ(scene_.camera.edge, 0);
+    EXPECT_EQ(scene_.camera.Edge(), 0);
     coordinates.shown = true;
     scene_.creator.RemoveBoard();
     scene_.Spawn(EmptyBoard(7, 7));

@@ -148,7 +148,7 @@ TEST_F(PresentationRender, EveryThemeFillsTheFrameTheCameraSets) {
             // The board spans the screen's width less the framing's room on each side (a
             // quarter square and the coordinates').
             const float w = static_cast<float>(b.size);
-            const float room = CameraController::kMargin + scene_->camera.edge;
+            const float room = CameraController::kMargin + scene_->camera.Edge();
             const Vec2 left = scene_->camera.main_cam->WorldToScreen({0, w / 2, 0});
             const Vec2 right = scene_->camera.main_cam->WorldToScreen({w, w / 2, 0});
             EXPECT_NEAR(left.x, 1080 / (w + 2 * room) * room, 0.5f);
