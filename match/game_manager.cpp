@@ -245,6 +245,7 @@ void GameManager::ToGame(BoardPtr level, float ai_difficulty, int team) {
     }
     if (cam)
         cam->Activate();
+    BeginJournal(ai_difficulty);
     if (team == -1 && mode == GameMode::AI && ui) {
         ui->RollDice();
     } else {
@@ -269,6 +270,9 @@ void GameManager::SetupAI(float difficulty) {
 void GameManager::DiceComplete() {
     current_team = 0;
     game_active = true;
+    // A continued match: its moves at once.
+    if (!journal_.moves.empty())
+        ShowPosition(journal_.moves.size());
     NewTurn();
     if (visuals)
         visuals->HighlightTeam(mode == GameMode::AI ? player_team : current_team);
@@ -308,6 +312,7 @@ void GameManager::ActionTaken(const Move& move) {
         network->MakeMove(move);
     if (actions_left <= 0 && game_active)
         EndTurn();
+    JournalMove(move);
 }
 
 void GameManager::CheckRepetition() {
@@ -323,6 +328,8 @@ void GameManager::TriggerWin(int team, WinReason reason) {
         return;
     match_decided_ = true;
     ++match_serial_;
+    if (Journaled())
+        ForgetSavedMatch();
     game_active = false;
     winning_team = team;
     win_reason = reason;

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ai/ai.h"
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/gfx/color.h"
+#include "match/match_journal.h"
 #include "match/win_reason.h"
 #include "rules/board.h"
 #include "rules/move.h"
@@ -124,6 +127,27 @@ class GameManager : public engine::Singleton<GameManager> {
     // move, or the first legal move when the search failed, unless the match is over.
     void OnSearchDone(int serial, bool ok, const Tafl::Move& move, const std::string& error);
 
+    // A match against the computer or of two players here is saved to match.json in the data
+    // folder at its start and after every move, undo and redo, and the save goes when the match
+    // is decided (match/game_manager_saves.cpp).
+    // Whether the data folder holds a match to continue. A save that cannot be continued is
+    // kept as match.json.damaged, logged, and is no match.
+    bool HasSavedMatch();
+    // The menu's Continue: the saved match as it stood (board, turn, histories, mode, level,
+    // side). False when there is none.
+    bool ContinueMatch();
+    // Against the computer undo takes back the player's last move and the answers after it;
+    // between two players, the last move. A search under way is dropped.
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Undo();
+    void Redo();
+    // The match on the board as a game record in the data folder's games/ (a board that is no
+    // built-in map beside it); the record's path, or "" when it could not be written.
+    std::string SaveGameRecord();
+    // The match as played so far; empty online.
+    const MatchJournal& Journal() const { return journal_; }
+
   protected:
     void Awake() override;
     void Start() override;
@@ -149,6 +173,23 @@ class GameManager : public engine::Singleton<GameManager> {
 
     // The server has closed the online match; its board stays on screen with the result.
     void CloseOnlineMatch();
+
+    std::string SavePath() const;
+    bool Journaled() const;
+    void BeginJournal(float difficulty);
+    void JournalMove(const Tafl::Move& move);
+    void SaveMatch();
+    void ForgetSavedMatch();
+    std::optional<MatchJournal> ReadSavedMatch();
+    // The board, histories and turn after the journal's first `count` moves; the rest go.
+    void ShowPosition(size_t count);
+    size_t UndoCount() const;
+
+    MatchJournal journal_;
+    // Groups of moves undone, the last undone at the back.
+    std::vector<std::vector<Tafl::Move>> redo_;
+    // The moves of a match being continued, until its board is up.
+    std::vector<Tafl::Move> resume_moves_;
 
     int match_serial_ = 0;
     bool match_decided_ = false;

@@ -99,6 +99,31 @@ void UIManager::Update() {
     if (engine::Input::KeyDown(engine::keys::kEscape)) {
         Escape();
     }
+    // Ctrl+Z, Ctrl+Y: as the game screen's Undo and Redo, while no dialog is over it.
+    const bool undo = engine::Input::KeyDownWithCtrl(engine::keys::Letter('z'));
+    const bool redo = engine::Input::KeyDownWithCtrl(engine::keys::Letter('y'));
+    if ((undo || redo) && gm && !DialogOpen()) {
+        undo ? gm->Undo() : gm->Redo();
+    }
+}
+
+bool UIManager::DialogOpen() const {
+    for (const auto* dialog :
+         {&mod_yes_no, &mod_text, &rulesUI, &options, &settingsUI, &aliasUI, &resignUI}) {
+        if (*dialog && (*dialog)->ActiveInHierarchy())
+            return true;
+    }
+    return false;
+}
+
+void UIManager::SaveGame() {
+    const std::string path = gm ? gm->SaveGameRecord() : "";
+    if (save_game_text) {
+        save_game_text->text = path.empty() ? "Not saved" : "Saved";
+    }
+    if (!path.empty()) {
+        engine::Log::Write("Game saved to " + path);
+    }
 }
 
 bool UIManager::Escape() {
@@ -287,6 +312,9 @@ void UIManager::ShowFinish(int winner, WinReason reason) {
     }
     if (game_reason) {
         game_reason->text = ResultReason(reason, gm ? gm->GetTeamName(1 - winner) : "");
+    }
+    if (save_game_text) {
+        save_game_text->text = "Save game";
     }
     Show(game_finished, true);
     // A decided match has nothing left to give up: its button goes with the result.

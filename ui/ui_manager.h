@@ -35,8 +35,8 @@ class UIManager : public engine::Singleton<UIManager> {
         mod_text;
     engine::Ref<engine::Label> alias_text, game_result, repetition_text, loading_text,
         team_turn_text, music_vol, sfx_vol;
-    // Under the result: why the match ended.
-    engine::Ref<engine::Label> game_reason;
+    // Under the result: why the match ended; the label of its Save game button.
+    engine::Ref<engine::Label> game_reason, save_game_text;
     std::shared_ptr<engine::Sprite> dice_attacker, dice_defender, dice_default;
     // Online: the retry controls beside the waiting overlay's and the alias panel's cancel, the
     // alias panel's line about the connection, and the opponent's label on the game screen.
@@ -55,6 +55,10 @@ class UIManager : public engine::Singleton<UIManager> {
     engine::Routine RepetitionWarning();
     // The result stays over the final board until the player presses its Menu button.
     void ShowFinish(int winner, WinReason reason = WinReason::Unspecified);
+    // The result's Save game button: the match as a game record in the data folder's games/.
+    void SaveGame();
+    // Whether a dialog or panel is open over the screens.
+    bool DialogOpen() const;
     // The result's Menu button: back to the menu (HideFinish).
     void ReturnToMenu();
     bool ResultShown() const;

@@ -77,3 +77,10 @@ std::string RulesLine(const Rules& r) {
            flag("defenders_fort", r.defenders_fort) + ", " + flag("kings_throne", r.kings_throne) +
            ", " + flag("corner_exit", r.corner_exit);
 }
+
+std::string BoardDescription(const Board& b) {
+    return "name: " + (b.name.empty() ? std::string("(none)") : b.name) + '\n' +
+           "size: " + std::to_string(b.width) + " x " + std::to_string(b.height) + '\n' +
+           "theme: " + b.tiles[0]->type + '\n' + "rules: " + RulesLine(b.rules) + '\n' +
+           BoardPicture(b) + PictureLegend(b);
+}

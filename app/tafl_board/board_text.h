@@ -12,3 +12,5 @@ std::string BoardPicture(const Tafl::Board& board);
 std::string PictureLegend(const Tafl::Board& board);
 // "enclosure on, weaponless_king off, ..."
 std::string RulesLine(const Tafl::Rules& rules);
+// What `show` prints: name, size, theme, rules, the picture and its legend.
+std::string BoardDescription(const Tafl::Board& board);

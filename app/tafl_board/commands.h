@@ -64,3 +64,14 @@ struct BenchOptions {
     std::string assets;
 };
 int RunBench(const BenchOptions& o);
+
+// Game records: `check` every file (one line each, exit 1 if any is refused), `show` the tags
+// and the moves with what they took, `replay` prints the board after the moves (or the first
+// `moves` of them) as `show` prints a board.
+struct RecordOptions {
+    std::string action;  // check, show, replay
+    std::vector<std::string> files;
+    int moves = -1;  // all
+    std::string assets;
+};
+int RunRecord(const RecordOptions& o);

@@ -89,6 +89,17 @@ int main(int argc, char** argv) {
     cmd->add_option("--assets", bench.assets, "the assets folder (also TAFL_ASSETS)");
     cmd->callback([&] { status = RunBench(bench); });
 
+    RecordOptions record;
+    cmd = app.add_subcommand("record", "Check, show or replay game records");
+    cmd->add_option("ACTION", record.action, "check, show or replay")
+        ->required()
+        ->check(CLI::IsMember({"check", "show", "replay"}));
+    cmd->add_option("FILE", record.files, "record files (check takes several)")->required();
+    cmd->add_option("--moves", record.moves, "replay: only the first N moves")
+        ->check(CLI::NonNegativeNumber);
+    AddAssetsOption(cmd, record.assets);
+    cmd->callback([&] { status = RunRecord(record); });
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

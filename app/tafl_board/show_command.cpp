@@ -6,10 +6,6 @@
 
 int RunShow(const ShowOptions& o) {
     const Tafl::BoardPtr b = ReadBoard(o.file, ParseForm(o.form), o.assets);
-    std::cout << "name: " << (b->name.empty() ? "(none)" : b->name) << '\n'
-              << "size: " << b->width << " x " << b->height << '\n'
-              << "theme: " << b->tiles[0]->type << '\n'
-              << "rules: " << RulesLine(b->rules) << '\n'
-              << BoardPicture(*b) << PictureLegend(*b);
+    std::cout << BoardDescription(*b);
     return 0;
 }

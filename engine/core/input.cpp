@@ -16,6 +16,7 @@ void InputState::BeginFrame() {
     }
     wheel_ = 0;
     keys_.clear();
+    ctrl_keys_.clear();
     consumed_keys_.clear();
     text_.clear();
 }
@@ -62,6 +63,8 @@ void InputState::Apply(const InputEvent& event) {
             break;
         case Kind::KeyDown:
             keys_.push_back(event.key);
+            if (event.ctrl)
+                ctrl_keys_.push_back(event.key);
             break;
         case Kind::Text:
             text_ += event.text;
@@ -142,6 +145,11 @@ std::vector<Touch> InputState::Touches() const {
 int InputState::TouchCount() const {
     return static_cast<int>(std::count_if(pointers_.begin(), pointers_.end(),
                                           [](const PointerState& p) { return p.is_touch; }));
+}
+
+bool InputState::KeyDownWithCtrl(int32_t key) const {
+    return std::find(ctrl_keys_.begin(), ctrl_keys_.end(), key) != ctrl_keys_.end() &&
+           !KeyConsumed(key);
 }
 
 bool InputState::KeyDown(int32_t key) const {

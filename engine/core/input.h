@@ -54,6 +54,8 @@ class InputState {
     float WheelDelta() const { return wheel_; }
     // The key went down this frame and no control took it.
     bool KeyDown(int32_t key) const;
+    // The key went down this frame with Ctrl (or the command key) held, and no control took it.
+    bool KeyDownWithCtrl(int32_t key) const;
     // Every key that went down this frame, taken or not.
     const std::vector<int32_t>& KeysDown() const { return keys_; }
     // A control (a focused text field) took the key: the game's shortcuts do not see it.
@@ -74,6 +76,7 @@ class InputState {
     Vec2 hover_;  // last known mouse position, for a released mouse
     float wheel_ = 0;
     std::vector<int32_t> keys_;
+    std::vector<int32_t> ctrl_keys_;
     std::vector<int32_t> consumed_keys_;
     std::string text_;
     bool quit_ = false;
@@ -93,6 +96,7 @@ class Input {
     static int TouchCount() { return State().TouchCount(); }
     static float WheelDelta() { return State().WheelDelta(); }
     static bool KeyDown(int32_t key) { return State().KeyDown(key); }
+    static bool KeyDownWithCtrl(int32_t key) { return State().KeyDownWithCtrl(key); }
     static const std::string& Text() { return State().Text(); }
 };
 

@@ -9,6 +9,7 @@
 #include "scene/ui_art/ui_behaviours.h"
 #include "scene/ui_art/widgets.h"
 #include "ui/ambience/alert_manager.h"
+#include "ui/match_controls.h"
 #include "ui/turn_status.h"
 #include "ui/ui_manager.h"
 
@@ -153,7 +154,7 @@ void BuildTurnStatus(engine::GameObject& game) {
 // band below it; on wide screens both sit in the right column.
 void BuildResultCard(UIManager& ui, engine::GameObject& result, ResultFold& fold) {
     const Control::Placement wide =
-        Control::Placement::At({1, 0.5f}, {kColumnWidth, 520}, {-kColumnMargin, 0});
+        Control::Placement::At({1, 0.5f}, {kColumnWidth, 660}, {-kColumnMargin, 0});
     engine::Image& card = Widgets::Card(result, "Card", kResultCard);
     card.wide = wide;
     card.wide_sprite =
@@ -169,12 +170,19 @@ void BuildResultCard(UIManager& ui, engine::GameObject& result, ResultFold& fold
     reason.wide = Control::Placement::At({0.5f, 0}, {340, 140}, {0, 156});
     reason.shrink_to_fit = true;
     engine::Button& board = Widgets::MakeButton(
-        c, "Board", "See the board", ButtonStyle::Slate, {{0.5f, 1}, {330, 100}, {-180, -26}},
-        [&fold] { fold.Fold(true); }, 36);
+        c, "Board", "See the board", ButtonStyle::Slate, {{0.5f, 1}, {270, 100}, {-290, -26}},
+        [&fold] { fold.Fold(true); }, 34);
     PlaceWide(board.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -138}));
+    engine::Button& save = Widgets::MakeButton(
+        c, "Save", "Save game", ButtonStyle::Slate, {{0.5f, 1}, {270, 100}, {0, -26}},
+        [&ui] { ui.SaveGame(); }, 34);
+    PlaceWide(save.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -250}));
+    if (engine::Transform* label = save.GetGameObject().GetTransform().Find("Label"))
+        ui.save_game_text =
+            engine::Ref<engine::Label>(label->GetGameObject().GetComponent<engine::Label>());
     engine::Button& menu =
         Widgets::MakeButton(c, "Menu", "Menu", ButtonStyle::Gold,
-                            {{0.5f, 1}, {330, 100}, {180, -26}}, [&ui] { ui.ReturnToMenu(); });
+                            {{0.5f, 1}, {270, 100}, {290, -26}}, [&ui] { ui.ReturnToMenu(); });
     PlaceWide(menu.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -26}));
     fold.card = engine::Ref<engine::GameObject>(c);
     fold.winner = engine::Ref<engine::Label>(winner);
@@ -234,6 +242,29 @@ void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
         game, "Options", "Options", ButtonStyle::Slate, {{1, 1}, {250, 96}, {-28, -28}},
         [&ui] { ui.ToggleOptions(true); }, 40);
     PlaceWide(options.GetGameObject(), Control::Placement::At({1, 0}, {250, 96}, {-button_x, 40}));
+
+    // Between Resign and Options below the board; above Resign at the foot of the right column.
+    auto& controls = game.AddComponent<UndoRedoControls>();
+    engine::Button& undo = Widgets::MakeButton(
+        game, "Undo", "Undo", ButtonStyle::Slate, {{0.5f, 1}, {200, 96}, {-115, -28}},
+        [] {
+            if (GameManager::instance)
+                GameManager::instance->Undo();
+        },
+        40);
+    PlaceWide(undo.GetGameObject(),
+              Control::Placement::At({1, 1}, {180, 96}, {-(kColumnMargin + 200), -150}));
+    engine::Button& redo = Widgets::MakeButton(
+        game, "Redo", "Redo", ButtonStyle::Slate, {{0.5f, 1}, {200, 96}, {115, -28}},
+        [] {
+            if (GameManager::instance)
+                GameManager::instance->Redo();
+        },
+        40);
+    PlaceWide(redo.GetGameObject(),
+              Control::Placement::At({1, 1}, {180, 96}, {-kColumnMargin, -150}));
+    controls.undo = engine::Ref<engine::Button>(undo);
+    controls.redo = engine::Ref<engine::Button>(redo);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "scene/ui_art/screens.h"
 #include "scene/ui_art/ui_behaviours.h"
 #include "scene/ui_art/widgets.h"
+#include "ui/match_controls.h"
 #include "ui/sound_manager.h"
 #include "ui/ui_manager.h"
 
@@ -90,8 +91,19 @@ void BuildMenuScreen(UiBuild& build) {
     secret.on_click.AddListener([&ui] { ui.PopupSecret(); });
     Widgets::Text(column, "Title", "TAFL", 150, UiPalette::kGoldLight,
                   {{0.5f, 0}, {900, 170}, {0, 140}}, engine::TextAlign::Center, true);
-    Widgets::Text(column, "Subtitle", "The King's Escape", 50, UiPalette::kIvory,
-                  {{0.5f, 0}, {900, 70}, {0, 310}}, engine::TextAlign::Center, true);
+    engine::Label& subtitle =
+        Widgets::Text(column, "Subtitle", "The King's Escape", 50, UiPalette::kIvory,
+                      {{0.5f, 0}, {900, 70}, {0, 310}}, engine::TextAlign::Center, true);
+    // A saved match to continue takes the subtitle's place.
+    engine::Button& resume = Widgets::MakeButton(column, "Continue", "Continue", ButtonStyle::Gold,
+                                                 {{0.5f, 0}, {640, 106}, {0, 306}}, [] {
+                                                     if (GameManager::instance)
+                                                         GameManager::instance->ContinueMatch();
+                                                 });
+    auto& offer = column.AddComponent<ContinueOffer>();
+    offer.button = engine::Ref<engine::GameObject>(resume.GetGameObject());
+    offer.subtitle = engine::Ref<engine::GameObject>(subtitle.GetGameObject());
+    resume.GetGameObject().SetActive(false);
 
     const engine::Vec2 button{640, 118};
     float y = 430;

@@ -386,3 +386,57 @@ TEST_F(TaflBoard, ConvertRefusesWhatTheBinaryFormCannotHoldAndKeepsTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 6)
         << "in, out, back, wide, stdout, stderr: no temporary file left";
 }
+
+TEST_F(TaflBoard, RecordChecksShowsAndReplaysAGame) {
+    // The King's walk to the top-left exit as a record; the board file beside it is the map.
+    const std::string moves =
+        "1. d7-e7 d5-c5 2. d6-f6 d4-d5 3. f6-f7 c5-c7 4. e7-e6 c7-c6\n"
+        "5. f7-e7 d5-d7 6. e6-f6 d7-a7\n";
+    Write("escape.txt", "[Map \"Brandubh\"]\n[Result \"Defender wins\"]\n\n" + moves);
+    fs::copy_file(Map("brandubh.json"), Path("mine.json"));
+    Write("own.txt", "[Map \"mine.json\"]\n\n" + moves);
+
+    const Result check = Run("record check escape.txt own.txt");
+    ASSERT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out,
+              "escape.txt: ok, 12 moves, Defender wins, the King escaped\n"
+              "own.txt: ok, 12 moves, Defender wins, the King escaped\n");
+
+    const Result show = Run("record show escape.txt");
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_NE(show.out.find("Map: Brandubh\nResult: Defender wins\n1. d7-e7 d5-c5\n"),
+              std::string::npos)
+        << show.out;
+    EXPECT_NE(show.out.find("6. e6-f6 d7-a7\nresult: Defender wins, the King escaped\n"),
+              std::string::npos)
+        << show.out;
+
+    // The final board, printed as `show` prints the board the same moves give.
+    const Result played =
+        Run("play --json brandubh d7-e7 d5-c5 d6-f6 d4-d5 f6-f7 c5-c7 e7-e6 c7-c6 f7-e7 d5-d7 "
+            "e6-f6 d7-a7");
+    Write("final.json", played.out);
+    const Result replay = Run("record replay escape.txt");
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out, Run("show final.json").out);
+    EXPECT_EQ(Run("record replay escape.txt --moves 0").out, Run("show brandubh").out);
+}
+
+TEST_F(TaflBoard, RecordRefusesADamagedRecordWithLineAndReason) {
+    Write("bad.txt", "[Map \"Brandubh\"]\n\n1. d7-e7 d5-c5\n2. d6-b5\n");
+    Write("tag.txt", "[Map \"Brandubh\"]\n[Date \"soon\"]\n");
+    Write("good.txt", "[Map \"Brandubh\"]\n");
+    const Result check = Run("record check good.txt bad.txt tag.txt missing.txt");
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out,
+              "good.txt: ok, 0 moves, the match goes on, Attacker to move\n"
+              "bad.txt: line 4: 2. d6-b5 (attacker): Invalid move\n"
+              "tag.txt: line 2: the Date \"soon\" is not a date like 2026-12-24\n"
+              "missing.txt: no record file missing.txt\n");
+    for (const char* action : {"show", "replay"}) {
+        const Result r = Run(std::string("record ") + action + " bad.txt");
+        EXPECT_EQ(r.status, 1) << action;
+        EXPECT_EQ(r.out, "") << action;
+        EXPECT_EQ(r.err, "error: line 4: 2. d6-b5 (attacker): Invalid move\n") << action;
+    }
+}

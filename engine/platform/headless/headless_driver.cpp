@@ -41,8 +41,8 @@ void HeadlessDriver::Type(const std::string& text) {
     Step();
 }
 
-void HeadlessDriver::Key(int32_t key) {
-    platform_.Key(key);
+void HeadlessDriver::Key(int32_t key, bool ctrl) {
+    platform_.Key(key, ctrl);
     Step();
 }
 

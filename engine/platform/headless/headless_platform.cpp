@@ -49,10 +49,11 @@ void HeadlessPlatform::Wheel(float delta) {
     Push(e);
 }
 
-void HeadlessPlatform::Key(int32_t key) {
+void HeadlessPlatform::Key(int32_t key, bool ctrl) {
     InputEvent e;
     e.kind = InputEvent::Kind::KeyDown;
     e.key = key;
+    e.ctrl = ctrl;
     Push(e);
 }
 

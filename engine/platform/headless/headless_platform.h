@@ -27,7 +27,7 @@ class HeadlessPlatform : public Platform {
     void PointerMove(Vec2 screen_px, int64_t pointer_id = 0, bool touch = false);
     void PointerUp(Vec2 screen_px, int64_t pointer_id = 0, bool touch = false);
     void Wheel(float delta);
-    void Key(int32_t key);
+    void Key(int32_t key, bool ctrl = false);
     void Type(const std::string& text);
     // Also sends a Resize event.
     void Resize(Vec2i screen);

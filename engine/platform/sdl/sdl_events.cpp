@@ -91,6 +91,7 @@ void TranslateSdlEvent(const SDL_Event& event, Vec2 pixels_per_point, Vec2i scre
                 InputEvent e;
                 e.kind = InputEvent::Kind::KeyDown;
                 e.key = event.key.keysym.sym;
+                e.ctrl = (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
                 out.push_back(e);
             }
             break;

@@ -199,5 +199,18 @@ TEST(EngineInput, WheelKeysAndTextLastOneFrame) {
     EXPECT_EQ(Input::Text(), "");
 }
 
+TEST(EngineInput, CtrlIsToldWithTheKeyItWasHeldFor) {
+    HeadlessDriver driver;
+    driver.GetPlatform().Key('z', true);
+    driver.GetPlatform().Key('y');
+    driver.Step();
+    EXPECT_TRUE(Input::KeyDown('z'));
+    EXPECT_TRUE(Input::KeyDownWithCtrl('z'));
+    EXPECT_TRUE(Input::KeyDown('y'));
+    EXPECT_FALSE(Input::KeyDownWithCtrl('y'));
+    driver.Step();
+    EXPECT_FALSE(Input::KeyDownWithCtrl('z'));
+}
+
 }  // namespace
 }  // namespace engine
