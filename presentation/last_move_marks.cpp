@@ -27,6 +27,12 @@ void LastMoveMarks::Clear() {
         to_mark->SetActive(false);
 }
 
+void LastMoveMarks::SetFollow(bool on) {
+    follow = on;
+    seen_revision_ = UINT64_MAX;
+    Clear();
+}
+
 void LastMoveMarks::LateUpdate() {
     if (tiles && tiles->GetTransform().Children().empty()) {
         Clear();

@@ -23,6 +23,8 @@ class LastMoveMarks : public engine::Component {
 
     void Mark(const Tafl::Move& move);
     void Clear();
+    // Off: the marks stay as Mark and Clear leave them. On: the journal's latest move again.
+    void SetFollow(bool on);
 
   protected:
     void LateUpdate() override;

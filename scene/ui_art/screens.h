@@ -27,6 +27,11 @@ void BuildOpponentLabel(UiBuild& build, engine::GameObject& game);
 // placed by `tall` on tall screens and `wide` on wide ones.
 MoveListView& BuildMoveList(engine::GameObject& game, engine::Control::Placement tall,
                             engine::Control::Placement wide);
+// replayScreen: a saved match on the board, laid out as the game screen; then the panel of
+// saved games that opens it ("UI/Saved Games"), which OpenSavedGames shows.
+void BuildReplayScreen(UiBuild& build);
+void BuildSavedGames(UiBuild& build);
+void OpenSavedGames(engine::Scene& scene);
 void BuildLoadingAndAlias(UiBuild& build);  // loading, aliasUI
 void BuildClickCapture(UiBuild& build);     // click_capture, under the modal panels
 void BuildSetupScreen(UiBuild& build);      // settingsUI with its GameSettings
