@@ -84,6 +84,11 @@ void SavedGames::Close() {
 }
 
 void SavedGames::ShowPage() {
+    const bool pages = files_.size() > entries.size();
+    if (previous)
+        previous->SetActive(pages);
+    if (next)
+        next->SetActive(pages);
     for (size_t i = 0; i < entries.size(); ++i) {
         const size_t index = static_cast<size_t>(first_) + i;
         const Entry& entry = entries[i];

@@ -28,6 +28,9 @@ class SavedGames : public engine::Component {
     std::vector<Entry> entries;
     engine::Ref<engine::Label> status;
     engine::Ref<ReplayScreen> replay;
+    // The page turners, shown only when there is more than one page.
+    engine::Ref<engine::GameObject> previous;
+    engine::Ref<engine::GameObject> next;
     // The records' folder and the built-in maps' folder; taken from the match controller's
     // data folder and the assets when empty.
     std::string folder;

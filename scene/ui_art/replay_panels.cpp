@@ -27,11 +27,11 @@ void Controls(engine::GameObject& screen, ReplayScreen& replay, UIManager& ui) {
         std::function<void()> press;
     };
     const Spec specs[] = {
-        {"First", "\u23EE", [&replay] { replay.First(); }},
+        {"First", "|\u25C0", [&replay] { replay.First(); }},
         {"Back", "\u25C0", [&replay] { replay.Previous(); }},
         {"Play", "Play", [&replay] { replay.ToggleAutoplay(); }},
         {"Forward", "\u25B6", [&replay] { replay.Next(); }},
-        {"Last", "\u23ED", [&replay] { replay.Last(); }},
+        {"Last", "\u25B6|", [&replay] { replay.Last(); }},
         {"Close", "Close", [&replay] { replay.Close(); }},
     };
     constexpr engine::Vec2 kSize{150, 96};
@@ -115,12 +115,16 @@ void BuildSavedGames(UiBuild& build) {
     saved.status = engine::Ref<engine::Label>(Widgets::Text(card, "Status", "", 30, UiPalette::kRed,
                                                             {{0.5f, 1}, {860, 60}, {0, -156}},
                                                             engine::TextAlign::Center));
-    Widgets::MakeButton(card, "Previous", "\u25C0", ButtonStyle::Slate,
-                        {{0.5f, 1}, {160, 100}, {-330, -36}}, [&saved] { saved.Page(-1); });
+    saved.previous =
+        Widgets::MakeButton(card, "Previous", "\u25C0", ButtonStyle::Slate,
+                            {{0.5f, 1}, {160, 100}, {-330, -36}}, [&saved] { saved.Page(-1); })
+            .GetGameObject();
     Widgets::MakeButton(card, "Close", "Close", ButtonStyle::Gold,
                         {{0.5f, 1}, {330, 100}, {0, -36}}, [&saved] { saved.Close(); });
-    Widgets::MakeButton(card, "Next", "\u25B6", ButtonStyle::Slate,
-                        {{0.5f, 1}, {160, 100}, {330, -36}}, [&saved] { saved.Page(1); });
+    saved.next =
+        Widgets::MakeButton(card, "Next", "\u25B6", ButtonStyle::Slate,
+                            {{0.5f, 1}, {160, 100}, {330, -36}}, [&saved] { saved.Page(1); })
+            .GetGameObject();
     if (engine::Transform* replay = build.canvas.GetTransform().Find("Replay"))
         saved.replay = *replay->GetGameObject().GetComponent<ReplayScreen>();
     panel.SetActive(false);

@@ -71,6 +71,30 @@ TEST_F(ReplayScreenTest, ListsTheRecordsNewestFirstAndSaysWhyOneCannotBeReplayed
         << Saved().status->text;
 }
 
+// More records than the panel holds: a page at a time, the turners shown only then.
+TEST_F(ReplayScreenTest, TurnsPagesOnlyWhenTheRecordsFillMoreThanOne) {
+    OpenSavedGames(h_.Driver().GetScene());
+    h_.Driver().Step();
+    EXPECT_FALSE(Saved().next->ActiveSelf());
+    const fs::path games = fs::path(h_.Gm().data_folder) / "games";
+    for (int i = 0; i < 5; ++i)
+        Write(games / ("2026-12-2" + std::to_string(i) + "-090000.txt"), "[Map \"Tablut\"]\n");
+    Saved().Refresh();
+    ASSERT_EQ(Saved().Files().size(), 7u);
+    const size_t per_page = Saved().entries.size();
+    ASSERT_LT(per_page, 7u);
+    EXPECT_TRUE(Saved().next->ActiveSelf());
+    Saved().Page(1);
+    EXPECT_EQ(Saved().FirstShown(), static_cast<int>(per_page));
+    EXPECT_EQ(Saved().entries[0].name->text, fs::path(Saved().Files()[per_page]).stem().string());
+    EXPECT_FALSE(Saved().entries[7 - per_page].object->ActiveSelf());
+    Saved().Page(5);
+    EXPECT_EQ(Saved().FirstShown(), static_cast<int>(per_page)) << "no page past the last";
+    Saved().Page(-5);
+    EXPECT_EQ(Saved().FirstShown(), 0);
+    EXPECT_EQ(Saved().entries[0].name->text, "2026-12-24-110000");
+}
+
 TEST_F(ReplayScreenTest, StepsJumpsAndPlaysOnByItselfThenClosesToTheMenu) {
     OpenTheGood();
     ReplayScreen& r = Replay();

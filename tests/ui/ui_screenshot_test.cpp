@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "boards/components/maps.h"
+#include "engine/core/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/settings.h"
 #include "engine/gfx/texture.h"
@@ -17,9 +19,12 @@
 #include "rules/components/board_manager.h"
 #include "scene/game_scene.h"
 #include "scene/ui_art/palette.h"
+#include "scene/ui_art/screens.h"
 #include "scene/ui_art/ui_behaviours.h"
 #include "tests/ui/ui_test_scene.h"
 #include "ui/game_settings.h"
+#include "ui/replay_screen.h"
+#include "ui/saved_games.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -182,6 +187,37 @@ TEST_P(UiScreenshot, OnlineWaitsWithoutAServerAndTheOpponentsLabel) {
         }
     }
     EXPECT_GT(brightest, 2.4f);
+}
+
+// The saved games from the menu, and one of them replayed to its end: the board shows through
+// where the menu was, the list and the replay's controls beside or below it.
+TEST_P(UiScreenshot, SavedGamesAndAReplayOfOne) {
+    const std::filesystem::path games = dir_.Path() / "games";
+    std::filesystem::create_directories(games);
+    std::ofstream(games / "2026-12-24-120000.txt")
+        << "[Map \"Brandubh\"]\n[Attacker \"Ann\"]\n[Defender \"Computer\"]\n"
+           "[Result \"*\"]\n\n1. b4-b1 e4-e2 2. f4-f2 d5-f5 3. d6-e6\n";
+    OpenSavedGames(engine_->GetScene());
+    Frames(2);
+    Save("saved_games");
+    engine::Transform* ui =
+        engine_->GetScene().Find("UI") ? &engine_->GetScene().Find("UI")->GetTransform() : nullptr;
+    ASSERT_NE(ui, nullptr);
+    auto* saved = ui->Find("Saved Games")->GetGameObject().GetComponent<SavedGames>();
+    auto* replay = ui->Find("Replay")->GetGameObject().GetComponent<ReplayScreen>();
+    saved->Pick(0);
+    ASSERT_TRUE(replay->GetGameObject().ActiveSelf()) << saved->status->text;
+    replay->Last();
+    replay->Previous();
+    Frames(3);
+    auto shot = Save("replay");
+    ASSERT_TRUE(shot);
+    // An empty square (e3) is lit, not the menu's night sky.
+    const engine::Camera& cam = *engine::Camera::Main();
+    const engine::Vec2 centre = cam.WorldToScreen({4.5f, 2.5f, 0});
+    const engine::Color c = At(*shot, centre.x / static_cast<float>(GetParam().size.x),
+                               centre.y / static_cast<float>(GetParam().size.y));
+    EXPECT_GT(c.r + c.g + c.b, 0.9f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshot,
