@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/keys.h"
 #include "engine/core/time.h"
 #include "engine/ui/label.h"
 #include "presentation/camera_controller.h"
@@ -101,6 +103,22 @@ void ReplayScreen::SetAutoplay(bool on) {
 }
 
 void ReplayScreen::Update() {
+    using namespace engine::keys;
+    const auto key = [](int32_t k) { return engine::Input::KeyDown(k); };
+    if (key(kEscape)) {
+        Close();
+        return;
+    }
+    if (key(kLeft))
+        Previous();
+    if (key(kRight))
+        Next();
+    if (key(kHome))
+        First();
+    if (key(kEnd))
+        Last();
+    if (key(kSpace))
+        ToggleAutoplay();
     if (autoplay_ && engine::Time::Seconds() >= next_step_) {
         next_step_ = engine::Time::Seconds() + autoplay_interval;
         Next();

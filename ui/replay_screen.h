@@ -17,8 +17,9 @@ class MoveListView;
 // A saved match shown on the board move by move: to the start, back, forward, to the end, a
 // tap in the move list to jump to that move, and autoplay, which steps on every
 // `autoplay_interval` seconds and stops at the last move. No match runs: the board is laid
-// again for every position and the last move's squares are marked. Sits on the screen's own
-// object, which Open shows and Close hides (showing the menu again).
+// again for every position and the last move's squares are marked. Keys: Left and Right step,
+// Home and End go to the start and the end, Space plays or pauses, Escape closes. Sits on the
+// screen's own object, which Open shows and Close hides (showing the menu again).
 class ReplayScreen : public engine::Component {
   public:
     // Set in the scene.

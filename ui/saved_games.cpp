@@ -8,6 +8,8 @@
 #include "boards/game_record.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/keys.h"
 #include "engine/ui/label.h"
 #include "match/game_manager.h"
 #include "ui/replay_screen.h"
@@ -77,6 +79,11 @@ void SavedGames::Pick(int entry) {
         return;
     }
     Close();
+}
+
+void SavedGames::Update() {
+    if (engine::Input::KeyDown(engine::keys::kEscape))
+        Close();
 }
 
 void SavedGames::Close() {

@@ -46,6 +46,8 @@ class SavedGames : public engine::Component {
 
   protected:
     void OnEnable() override { Refresh(); }
+    // Escape closes the panel.
+    void Update() override;
 
   private:
     void ShowPage();

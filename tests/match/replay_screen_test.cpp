@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/keys.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -66,9 +67,12 @@ TEST_F(ReplayScreenTest, ListsTheRecordsNewestFirstAndSaysWhyOneCannotBeReplayed
     EXPECT_FALSE(Saved().entries[2].object->ActiveSelf());
     Saved().Pick(0);
     EXPECT_TRUE(Ui("Saved Games").ActiveSelf()) << "still open";
+    EXPECT_TRUE(UIManager::instance->menuUI->ActiveSelf()) << "the menu stays";
     EXPECT_FALSE(Replay().GetGameObject().ActiveSelf());
     EXPECT_NE(Saved().status->text.find("2026-12-24-110000.txt: line 3"), std::string::npos)
         << Saved().status->text;
+    h_.Driver().Key(engine::keys::kEscape);
+    EXPECT_FALSE(Ui("Saved Games").ActiveSelf());
 }
 
 // More records than the panel holds: a page at a time, the turners shown only then.
@@ -137,7 +141,15 @@ TEST_F(ReplayScreenTest, StepsJumpsAndPlaysOnByItselfThenClosesToTheMenu) {
     EXPECT_FALSE(r.Autoplaying()) << "stops at the end";
     EXPECT_EQ(r.play_caption->text, "Play");
 
-    r.Close();
+    // The keys: Home, Right, End, Left; Escape closes.
+    h_.Driver().Key(engine::keys::kHome);
+    EXPECT_EQ(r.Shown(), 0u);
+    h_.Driver().Key(engine::keys::kRight);
+    EXPECT_EQ(r.Shown(), 1u);
+    h_.Driver().Key(engine::keys::kEnd);
+    h_.Driver().Key(engine::keys::kLeft);
+    EXPECT_EQ(r.Shown(), 2u);
+    h_.Driver().Key(engine::keys::kEscape);
     h_.Driver().Step();
     EXPECT_FALSE(r.GetGameObject().ActiveSelf());
     EXPECT_TRUE(UIManager::instance->menuUI->ActiveSelf());
