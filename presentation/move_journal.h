@@ -20,8 +20,9 @@ struct JournalEntry {
 
 // The moves of the match on the board, in the order they were played, both sides. Follows the
 // board model's histories after every frame: the attackers open, so the two sides' lists
-// interleave. What a move took is what left the board with it. A new board, or histories that
-// got shorter (a move taken back), start the journal over from the histories.
+// interleave. What a move took is what left the board with it, when it is the one move since
+// the last look. Moves taken back (shorter histories, as undo leaves them) are dropped and the
+// earlier ones kept as written; a new match starts the journal empty.
 class MoveJournal : public engine::Component {
   public:
     const std::vector<JournalEntry>& Entries() const { return entries_; }
@@ -37,9 +38,8 @@ class MoveJournal : public engine::Component {
     void LateUpdate() override;
 
   private:
-    void StartOver(const BoardRules& rules);
-    // Appends the next move of the histories; false when there is none.
-    bool TakeNext(const BoardRules& rules);
+    // The squares that emptied since the last snapshot, but `move`'s own.
+    std::vector<Tafl::Point> Taken(const BoardRules& rules, const Tafl::Move& move) const;
     void Snapshot(const BoardRules& rules);
 
     std::vector<JournalEntry> entries_;

@@ -19,8 +19,8 @@ class MoveJournal;
 
 // The moves of a match in a numbered list, one line per pair of moves (the attackers' then
 // the defenders'), with the current move marked. The lines that fit the list's area are
-// shown, scrolled so that the current move is among them unless the player scrolled away;
-// tapping a move reports its index. While `journal` is set the list follows the match on the
+// shown, scrolled to the current move whenever it changes and by Scroll otherwise; tapping a
+// move reports its index. While `journal` is set the list follows the match on the
 // board, its latest move current; otherwise SetMoves fills it.
 class MoveListView : public engine::Component {
   public:

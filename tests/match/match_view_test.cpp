@@ -375,6 +375,25 @@ TEST(MatchMoveList, WritesEachMoveAsPlayedNumberedInPairsWithTheLatestMarked) {
     EXPECT_FALSE(list.rows[1].object->ActiveSelf());
 }
 
+// Undo takes the latest move off the list, Redo writes it again with what it took.
+TEST(MatchMoveList, UndoAndRedoTakeTheMoveOffAndWriteItAgainWithItsCapture) {
+    MatchHarness h;
+    h.Start(Mode::Local, Maps::instance->GetMap("Brandubh"));
+    MoveListView& list = MoveList(h);
+    h.Play(1, 3, 1, 0);  // b4-b1
+    h.Play(2, 3, 2, 0);  // c4-c1 takes b1 against the corner
+    h.Driver().Step();
+    ASSERT_EQ(LineText(list.rows[0]), "1. b4-b1 c4-c1xb1");
+    h.Gm().Undo();
+    h.Driver().Step();
+    EXPECT_EQ(LineText(list.rows[0]), "1. b4-b1 ");
+    EXPECT_EQ(list.Current(), 0);
+    h.Gm().Redo();
+    h.Driver().Step();
+    EXPECT_EQ(LineText(list.rows[0]), "1. b4-b1 c4-c1xb1");
+    EXPECT_EQ(list.Current(), 1);
+}
+
 // More moves than lines: the current move stays in view, scrolling stays within the list,
 // and a tap names the move under it.
 TEST(MatchMoveList, ScrollsToTheCurrentMoveAndATapNamesTheMoveTapped) {

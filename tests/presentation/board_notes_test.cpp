@@ -43,13 +43,16 @@ class BoardNotes : public testing::Test {
         return out;
     }
     // Attackers on d1 and d6, a defender between them on d5 and one on g1.
-    void SpawnOpening() {
+    static Tafl::BoardPtr OpeningBoard() {
         auto board = EmptyBoard(7, 7);
         PutPiece(*board, 3, 0, "Swede", 0);
         PutPiece(*board, 3, 5, "Swede", 0);
         PutPiece(*board, 3, 4, "Swede", 1);
         PutPiece(*board, 6, 0, "Swede", 1);
-        scene_.Spawn(board);
+        return board;
+    }
+    void SpawnOpening() {
+        scene_.Spawn(OpeningBoard());
         driver_.Step();
     }
 
@@ -69,10 +72,20 @@ TEST_F(BoardNotes, TheJournalWritesBothSidesInTurnWithWhatEachMoveTook) {
     EXPECT_EQ(last->move, Move(3, 3, 0, 3));
     EXPECT_TRUE(last->captures.empty());
 
-    // A move taken back: the journal starts over from the histories.
+    // A move taken back: the ones before it stay as written; the next is written anew.
     scene_.bm.history_t0.pop_back();
     driver_.Step();
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"0 d1-d4", "1 g1-g4"}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"0 d1-d4xd5", "1 g1-g4"}));
+    Play({0, 3, 0, 1}, 0);  // the piece stays where the move left it: a4
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"0 d1-d4xd5", "1 g1-g4", "0 a4-a2"}));
+    // As undo to the start lays it: a board of its own in the opening position, no history.
+    scene_.bm.board = OpeningBoard();
+    scene_.bm.ClearHistory();
+    driver_.Step();
+    EXPECT_TRUE(Texts().empty());
+    // Redone: the one move since the last look takes d5 again.
+    Play({3, 0, 3, 3}, 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"0 d1-d4xd5"}));
     // A new match on a new board starts empty.
     SpawnOpening();
     scene_.bm.ClearHistory();
