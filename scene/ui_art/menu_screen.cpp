@@ -107,14 +107,16 @@ void BuildMenuScreen(UiBuild& build) {
 
     const engine::Vec2 button{640, 118};
     float y = 430;
-    // Five rows with online play, four without, in the column's height.
-    const bool online_shown = GameManager::instance && GameManager::instance->online_enabled;
-    const float step = online_shown ? 122 : 138;
+    const float step = 138;
     Widgets::MakeButton(column, "Play AI", "Play the Computer", ButtonStyle::Gold,
                         {{0.5f, 0}, button, {0, y}}, [] { Go("AI"); });
     y += step;
+    // Two players at one device, or the records of matches played.
     Widgets::MakeButton(column, "Play Local", "Two Players", ButtonStyle::Gold,
-                        {{0.5f, 0}, button, {0, y}}, [] { Go("Local"); });
+                        {{0.5f, 0}, {310, button.y}, {-165, y}}, [] { Go("Local"); });
+    Widgets::MakeButton(column, "Saved Games", "Saved games", ButtonStyle::Slate,
+                        {{0.5f, 0}, {310, button.y}, {165, y}},
+                        [&scene = build.scene] { OpenSavedGames(scene); });
     y += step;
     // Online play: the queue and the alias; hidden while online play is off.
     engine::GameObject& online = Widgets::Group(column, "Online");
@@ -127,18 +129,13 @@ void BuildMenuScreen(UiBuild& build) {
                         });
     Widgets::MakeButton(online, "Alias", "My Alias", ButtonStyle::Slate,
                         {{0.5f, 0}, {310, button.y}, {165, y}}, [&ui] { ui.ShowAliasUI(); });
-    if (online_shown) {
+    if (GameManager::instance && GameManager::instance->online_enabled) {
         y += step;
     }
     Widgets::MakeButton(column, "Rules", "Rules", ButtonStyle::Slate,
                         {{0.5f, 0}, {310, button.y}, {-165, y}}, [&ui] { ui.ToggleRules(true); });
     Widgets::MakeButton(column, "Options", "Options", ButtonStyle::Slate,
                         {{0.5f, 0}, {310, button.y}, {165, y}}, [&ui] { ui.ToggleOptions(true); });
-    y += step;
-    Widgets::MakeButton(column, "Saved Games", "Saved games", ButtonStyle::Slate,
-                        {{0.5f, 0}, button, {0, y}},
-                        [&scene = build.scene] { OpenSavedGames(scene); });
-
     Widgets::Text(menu, "Footer", "Attackers move first. Tap a piece, then a square.", 30,
                   {0.75f, 0.78f, 0.86f, 1}, {{0.5f, 1}, {1000, 60}, {0, -30}});
 }

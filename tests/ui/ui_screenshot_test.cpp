@@ -15,6 +15,7 @@
 #include "engine/platform/sdl/sdl_platform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/toggle.h"
 #include "match/game_manager.h"
 #include "rules/components/board_manager.h"
 #include "scene/game_scene.h"
@@ -187,6 +188,21 @@ TEST_P(UiScreenshot, OnlineWaitsWithoutAServerAndTheOpponentsLabel) {
         }
     }
     EXPECT_GT(brightest, 2.4f);
+}
+
+// Options with the board's look: coordinates on, the usual palette, as a first start has them.
+TEST_P(UiScreenshot, OptionsShowTheBoardsLook) {
+    UIManager& ui = *UIManager::instance;
+    ui.ToggleOptions(true);
+    Frames(2);
+    Save("options");
+    engine::Transform& card = ui.options->GetTransform();
+    auto toggle = [&card](const std::string& path) {
+        return card.Find(path)->GetGameObject().GetComponent<engine::Toggle>();
+    };
+    EXPECT_TRUE(toggle("Coordinates row/Coordinates")->IsOn());
+    EXPECT_FALSE(toggle("Colour Blind row/Colour Blind")->IsOn());
+    ui.ToggleOptions(false);
 }
 
 // The saved games from the menu, and one of them replayed to its end: the board shows through
