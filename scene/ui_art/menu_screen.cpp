@@ -112,11 +112,13 @@ void BuildMenuScreen(UiBuild& build) {
                         {{0.5f, 0}, button, {0, y}}, [] { Go("AI"); });
     y += step;
     // Two players at one device, or the records of matches played.
-    Widgets::MakeButton(column, "Play Local", "Two Players", ButtonStyle::Gold,
-                        {{0.5f, 0}, {310, button.y}, {-165, y}}, [] { Go("Local"); });
-    Widgets::MakeButton(column, "Saved Games", "Saved games", ButtonStyle::Slate,
-                        {{0.5f, 0}, {310, button.y}, {165, y}},
-                        [&scene = build.scene] { OpenSavedGames(scene); });
+    Widgets::MakeButton(
+        column, "Play Local", "Two Players", ButtonStyle::Gold,
+        {{0.5f, 0}, {310, button.y}, {-165, y}}, [] { Go("Local"); }, 38);
+    Widgets::MakeButton(
+        column, "Saved Games", "Saved games", ButtonStyle::Slate,
+        {{0.5f, 0}, {310, button.y}, {165, y}}, [&scene = build.scene] { OpenSavedGames(scene); },
+        38);
     y += step;
     // Online play: the queue and the alias; hidden while online play is off.
     engine::GameObject& online = Widgets::Group(column, "Online");
