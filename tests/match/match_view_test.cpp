@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "boards/components/maps.h"
 #include "engine/core/camera.h"
+#include "engine/core/material.h"
 #include "engine/core/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/toggle.h"
 #include "match/auto_player.h"
 #include "presentation/camera_controller.h"
+#include "presentation/visuals_manager.h"
 #include "tests/match/match_harness.h"
 #include "ui/move_list_view.h"
 #include "ui/turn_status.h"
@@ -434,6 +438,45 @@ TEST(MatchMoveList, ScrollsToTheCurrentMoveAndATapNamesTheMoveTapped) {
     list.SetMoves(moves, 40);
     EXPECT_LE(list.FirstLine(), 20);
     EXPECT_GT(list.FirstLine() + visible, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The board's look chosen in Options is kept: a later start lays the board the same way.
+TEST(MatchViewOptions, ThePaletteAndTheCoordinatesAreKeptForTheNextStart) {
+    const std::filesystem::path dir = tafl_test::ScratchDir("tafl_view");
+    std::filesystem::create_directories(dir);
+    GameSceneOptions options;
+    options.data_folder = dir.string();
+    BoardColours chosen{};
+    {
+        MatchHarness h(options);
+        auto* view = h.Driver().GetScene().FindComponent<ViewOptions>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->ShowsCoordinates());
+        EXPECT_FALSE(view->ColourBlind());
+        view->colour_blind_toggle->SetIsOn(true);  // as a tap on it
+        view->coordinates_toggle->SetIsOn(false);
+        chosen = view->colour_blind;
+        EXPECT_EQ(h.Gm().team_colors, chosen.teams);
+    }
+    MatchHarness h(options);
+    auto* view = h.Driver().GetScene().FindComponent<ViewOptions>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->ColourBlind());
+    EXPECT_FALSE(view->ShowsCoordinates());
+    EXPECT_TRUE(view->colour_blind_toggle->IsOn());
+    h.Start(Mode::Local, Maps::instance->GetMap("Brandubh"));
+    EXPECT_EQ(h.Gm().team_colors, chosen.teams);
+    EXPECT_EQ(h.Driver().GetScene().Find("Coordinates")->GetTransform().Children().size(), 0u);
+    // A piece laid in the match wears its side's colour of the kept palette.
+    engine::GameObject* attacker = VisualsManager::instance->GetPiece(3, 0);
+    ASSERT_NE(attacker, nullptr);
+    auto* body = attacker->GetComponentInChildren<engine::SpriteRenderer>();
+    EXPECT_EQ(body->GetMaterial().GetColor("_TeamColor"), chosen.teams[0]);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
