@@ -57,15 +57,15 @@ void BoardCoordinates::Rebuild(int width, int height) {
         r.sorting_layer = sorting_layer;
         r.sorting_order = 5;
     };
-    // The names of the bottom row's squares start with the column, the left column's end
-    // with the row.
+    // The names of the bottom row's squares start with the column; past z, columns are
+    // numbered as moves on such boards are written.
     for (int x = 0; x < width; ++x) {
-        const std::string square = Notation::SquareName({x, 0});
-        label("Column " + square.substr(0, 1), square.substr(0, 1), static_cast<float>(x) + 0.5f,
-              -away);
+        const std::string column =
+            x < 26 ? Notation::SquareName({x, 0}).substr(0, 1) : std::to_string(x);
+        label("Column " + column, column, static_cast<float>(x) + 0.5f, -away);
     }
     for (int y = 0; y < height; ++y) {
-        const std::string row = Notation::SquareName({0, y}).substr(1);
+        const std::string row = std::to_string(y + 1);
         label("Row " + row, row, -away, static_cast<float>(y) + 0.5f);
     }
 }

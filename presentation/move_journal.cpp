@@ -1,5 +1,6 @@
 #include "presentation/move_journal.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "rules/board_rules.h"
@@ -22,6 +23,17 @@ std::vector<std::pair<int, Tafl::Move>> Interleaved(const BoardRules& rules) {
             out.emplace_back(1, rules.history_t1[d++]);
     }
     return out;
+}
+
+// As players write it; on a board wider than the letters a to z, in the numeric form
+// "3,0-3,3" that is read as well.
+std::string Written(const Tafl::Move& move, const std::vector<Tafl::Point>& captures) {
+    try {
+        return Notation::MoveNotation(move, captures);
+    } catch (const std::invalid_argument&) {
+        auto square = [](Tafl::Point p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+        return square(move.from) + "-" + square(move.to);
+    }
 }
 
 }  // namespace
@@ -54,7 +66,7 @@ void MoveJournal::Follow(const BoardRules& rules) {
     if (one_more && occupied_.size() == static_cast<size_t>(rules.Width() * rules.Height()))
         entries_.back().captures = Taken(rules, entries_.back().move);
     for (size_t i = kept; i < entries_.size(); ++i)
-        entries_[i].text = Notation::MoveNotation(entries_[i].move, entries_[i].captures);
+        entries_[i].text = Written(entries_[i].move, entries_[i].captures);
     board_ = rules.board.get();
     seen_t0_ = rules.history_t0.size();
     seen_t1_ = rules.history_t1.size();

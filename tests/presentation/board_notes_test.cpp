@@ -175,4 +175,19 @@ TEST_F(BoardNotes, CoordinatesNameColumnsAlongTheBottomAndRowsUpTheLeft) {
     EXPECT_EQ(coordinates.LabelCount(), 0);
 }
 
+// Past the letters a to z: columns numbered, moves in the numeric form, nothing refused.
+TEST_F(BoardNotes, ABoardWiderThanTheAlphabetIsNamedByNumbers) {
+    auto board = EmptyBoard(28, 5);
+    PutPiece(*board, 27, 0, "Swede", 0);
+    scene_.Spawn(board);
+    driver_.Step();
+    auto& coordinates = Find<BoardCoordinates>();
+    EXPECT_EQ(coordinates.LabelCount(), 28 + 5);
+    engine::Transform& labels = coordinates.GetGameObject().GetTransform();
+    EXPECT_NE(labels.Find("Column z"), nullptr);
+    EXPECT_NE(labels.Find("Column 27"), nullptr);
+    Play({27, 0, 27, 3}, 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"0 27,0-27,3"}));
+}
+
 }  // namespace
