@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,10 @@ class AI {
         atk_bias = atk;
         def_bias = def;
     }
+
+    // Ends a search under way, from any thread: its remaining nodes rate 0 as after the time-out
+    // and it returns soon. The AI searches no more after it (copies share the flag).
+    void Stop() { stopped_->store(true, std::memory_order_relaxed); }
 
     // Reseeds the generator: tests and benchmarks replay the same games.
     void Seed(uint64_t seed) { rnd.Seed(seed); }
@@ -113,7 +119,9 @@ class AI {
     void MakeMoveInto(Tafl::Tiles& board_state, int from, int to,
                       std::vector<Tafl::Capture>& captures);
     bool KingEscaped(int x, int y, const Tafl::Tile& tile, const Tafl::Tiles& board_state) const;
-    bool TimedOut() const { return time_out_watch_.ElapsedMs() > time_out; }
+    bool TimedOut() const {
+        return stopped_->load(std::memory_order_relaxed) || time_out_watch_.ElapsedMs() > time_out;
+    }
     // Reads the clock only every so many nodes; once it has run out, every node sees it.
     bool TimeOutPassed() {
         if (timed_out_)
@@ -134,6 +142,7 @@ class AI {
     Stopwatch time_out_watch_;
     int clock_countdown_ = 1;
     bool timed_out_ = false;
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
     SearchRandom rnd;
     SearchBoard search_;
     std::vector<Ply> plies_;

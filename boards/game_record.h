@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,6 +74,11 @@ std::string Write(const Record& record);
 // Rules line when neither fits.
 Tafl::BoardPtr StartBoard(const Record& record, const std::string& record_dir,
                           const std::string& maps_dir);
+// The same with the built-in maps from elsewhere (the game's catalogue): `built_in` answers a
+// copy of the map of that name, or null.
+using MapLookup = std::function<Tafl::BoardPtr(const std::string& name)>;
+Tafl::BoardPtr StartBoard(const Record& record, const std::string& record_dir,
+                          const MapLookup& built_in);
 
 struct Replay {
     Tafl::BoardPtr board;  // after the moves played
@@ -92,6 +98,10 @@ Replay Play(const Record& record, const Tafl::BoardPtr& start, size_t count = SI
 
 // The flags a Rules tag names ("none", or names such as "kings_throne, corner_exit").
 Tafl::Rules ParseRules(const Tag& tag);
+// The record files (*.txt) of a folder such as the data folder's games/, newest name first (the
+// game names them by date and time); none when the folder is missing.
+std::vector<std::string> RecordFiles(const std::string& folder);
+
 // "2026-12-24"
 std::string Today();
 // The rule flags that are on, "kings_throne, corner_exit"; "none" when all are off.

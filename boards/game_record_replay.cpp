@@ -31,37 +31,42 @@ std::string Lower(std::string text) {
     return text;
 }
 
-Tafl::BoardPtr LoadMap(const Tag& map, const std::string& record_dir, const std::string& maps_dir) {
-    std::error_code ec;
-    const fs::path beside = fs::path(record_dir.empty() ? "." : record_dir) / map.value;
-    std::string path;
-    if (fs::is_regular_file(beside, ec)) {
-        path = beside.string();
-    } else {
-        std::string names;
-        for (const BuiltInMap& m : BuiltInMaps(maps_dir)) {
-            if (Lower(m.name) == Lower(map.value))
-                path = m.path;
-            names += (names.empty() ? "" : ", ") + m.name;
-        }
-        if (path.empty())
-            throw RecordError(
-                map.line, "no board file or built-in map named \"" + map.value +
-                              "\" (built-in maps: " + (names.empty() ? "none found" : names) + ")");
-    }
+Tafl::BoardPtr ReadBoardFile(const Tag& map, const std::string& path) {
     try {
         const bool binary = fs::path(path).extension() == ".bin";
         if (Tafl::BoardPtr board = Serialize::LoadBoard(path, binary, [](auto&) {}))
             return board;
         throw RecordError(map.line, "cannot read the board " + path);
-    } catch (const BoardFormatError& e) {
-        throw RecordError(map.line, "the board " + path + " is damaged: " + e.Problems().front());
     } catch (const RecordError&) {
         throw;
+    } catch (const BoardFormatError& e) {
+        throw RecordError(map.line, "the board " + path + " is damaged: " + e.Problems().front());
     } catch (const std::exception& e) {
         // Text that is not JSON at all, or a read error.
         throw RecordError(map.line, "the board " + path + " is damaged: " + e.what());
     }
+}
+
+// A board file beside the record wins over a built-in map of that name.
+Tafl::BoardPtr LoadMap(const Tag& map, const std::string& record_dir, const MapLookup& built_in,
+                       const std::string& names) {
+    std::error_code ec;
+    const fs::path beside = fs::path(record_dir.empty() ? "." : record_dir) / map.value;
+    if (fs::is_regular_file(beside, ec))
+        return ReadBoardFile(map, beside.string());
+    if (Tafl::BoardPtr board = built_in(map.value))
+        return board;
+    throw RecordError(map.line, "no board file or built-in map named \"" + map.value + "\"" +
+                                    (names.empty() ? "" : " (built-in maps: " + names + ")"));
+}
+
+Tafl::BoardPtr LaidOut(const Record& record, Tafl::BoardPtr board) {
+    if (record.Has("Rules"))
+        board->rules = ParseRules(FindTag(record, "Rules"));
+    BoardRules laid;
+    laid.board = board;
+    ApplyRuleFixtures(laid);
+    return board;
 }
 
 std::vector<bool> Occupied(const Tafl::Board& board) {
@@ -112,13 +117,24 @@ void CheckResult(const Record& record, const Replay& replay) {
 
 Tafl::BoardPtr StartBoard(const Record& record, const std::string& record_dir,
                           const std::string& maps_dir) {
-    Tafl::BoardPtr board = LoadMap(FindTag(record, "Map"), record_dir, maps_dir);
-    if (record.Has("Rules"))
-        board->rules = ParseRules(FindTag(record, "Rules"));
-    BoardRules laid;
-    laid.board = board;
-    ApplyRuleFixtures(laid);
-    return board;
+    const std::vector<BuiltInMap> maps = BuiltInMaps(maps_dir);
+    std::string names;
+    for (const BuiltInMap& m : maps)
+        names += (names.empty() ? "" : ", ") + m.name;
+    const Tag& map = FindTag(record, "Map");
+    const MapLookup lookup = [&](const std::string& name) -> Tafl::BoardPtr {
+        for (const BuiltInMap& m : maps) {
+            if (Lower(m.name) == Lower(name))
+                return ReadBoardFile(map, m.path);
+        }
+        return nullptr;
+    };
+    return LaidOut(record, LoadMap(map, record_dir, lookup, names.empty() ? "none found" : names));
+}
+
+Tafl::BoardPtr StartBoard(const Record& record, const std::string& record_dir,
+                          const MapLookup& built_in) {
+    return LaidOut(record, LoadMap(FindTag(record, "Map"), record_dir, built_in, ""));
 }
 
 Replay Play(const Record& record, const Tafl::BoardPtr& start, size_t count) {
@@ -146,6 +162,17 @@ Replay Play(const Record& record, const Tafl::BoardPtr& start, size_t count) {
     if (n == record.moves.size())
         CheckResult(record, replay);
     return replay;
+}
+
+std::vector<std::string> RecordFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".txt" && it->is_regular_file(ec))
+            files.push_back(it->path().string());
+    }
+    std::sort(files.begin(), files.end(), std::greater<>());
+    return files;
 }
 
 }  // namespace GameRecord

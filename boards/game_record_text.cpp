@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <set>
 #include <sstream>
 
 #include "boards/game_record.h"
@@ -97,11 +98,10 @@ void CheckResult(const Tag& tag) {
 }
 
 void CheckTags(const std::vector<Tag>& tags) {
+    std::set<std::string> seen;
     for (size_t i = 0; i < tags.size(); ++i) {
-        for (size_t j = 0; j < i; ++j) {
-            if (tags[j].name == tags[i].name)
-                throw RecordError(tags[i].line, "a second " + tags[i].name + " tag");
-        }
+        if (!seen.insert(tags[i].name).second)
+            throw RecordError(tags[i].line, "a second " + tags[i].name + " tag");
         if (tags[i].name == "Map" && tags[i].value.empty())
             throw RecordError(tags[i].line, "the Map tag names no map");
         if (tags[i].name == "Rules")

@@ -83,6 +83,21 @@ void WriteMessageSeeds(const fs::path& root) {
     }
 }
 
+// Records of games on the target's small board: a capture, a repetition, a resignation.
+void WriteRecordSeeds(const fs::path& root) {
+    const std::string records[] = {
+        "[Map \"Small\"]\n[Date \"2026-12-24\"]\n\n1. a4-a5 c4-c2 2. a5-c5 c2-b2 3. g4-g5 "
+        "b2-b3 4. g5-e5xd5\n",
+        "[Map \"Small\"]\n[Result \"Defender wins\"]\n\n1. a4-a5 c4-c3 2. a5-a4 c3-c4 3. a4-a5 "
+        "c4-c3 4. a5-a4 c3-c4 5. a4-a5\n",
+        "[Map \"Small\"]\n[Rules \"shield_wall, corner_exit\"]\n[Attacker \"A \\\"B\\\"\"]\n"
+        "[Result \"Attacker wins\"]\n[Termination \"Defender resigned\"]\n\n1. d7-e7 d5-c5\n",
+    };
+    for (size_t i = 0; i < std::size(records); ++i)
+        Write(root / "game_record" / ("record" + std::to_string(i) + ".txt"),
+              {records[i].begin(), records[i].end()});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,14 +107,15 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[2];
     try {
-        for (const char* target :
-             {"board_json", "board_binary", "map_payload", "frame_stream", "frame_records"})
+        for (const char* target : {"board_json", "board_binary", "map_payload", "frame_stream",
+                                   "frame_records", "game_record"})
             fs::create_directories(root / target);
         for (const auto& entry : fs::directory_iterator(argv[1])) {
             if (entry.path().extension() == ".json")
                 WriteMapSeeds(entry.path(), root);
         }
         WriteMessageSeeds(root);
+        WriteRecordSeeds(root);
     } catch (const std::exception& e) {
         std::cerr << "fuzz_make_seeds: " << e.what() << '\n';
         return 1;

@@ -72,6 +72,8 @@ class GameManager : public engine::Singleton<GameManager> {
     std::array<std::string, 2> team_names{"Attacker", "Defender"};
     // Where the identity file lives; set by the program before the scene starts.
     std::string data_folder;
+    // Off for matches no player plays (the demo, screenshots): they leave no save behind.
+    bool save_matches = true;
 
     void ToMenu();
     // Throws std::invalid_argument for a text that names no GameMode; nothing changes then.
@@ -137,7 +139,7 @@ class GameManager : public engine::Singleton<GameManager> {
     // side). False when there is none.
     bool ContinueMatch();
     // Against the computer undo takes back the player's last move and the answers after it;
-    // between two players, the last move. A search under way is dropped.
+    // between two players, the last move. A search under way is stopped and its move dropped.
     bool CanUndo() const;
     bool CanRedo() const;
     void Undo();

@@ -1,5 +1,6 @@
 // The match in progress saved after every move and continued from the menu, undo and redo,
 // and the finished match kept as a game record.
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,6 @@
 #include "presentation/interaction_manager.h"
 #include "presentation/visuals_manager.h"
 #include "rules/components/board_manager.h"
-#include "ui/game_settings.h"
 #include "ui/ui_manager.h"
 
 namespace fs = std::filesystem;
@@ -44,10 +44,18 @@ std::string RecordStamp(const fs::path& folder) {
     return stamp;
 }
 
+// "0.75": the computer's difficulty, 0.5 to 1.
+std::string LevelText(float difficulty) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(difficulty));
+    return text;
+}
+
 }  // namespace
 
 std::string GameManager::SavePath() const {
-    return data_folder.empty() ? "" : (fs::path(data_folder) / "match.json").string();
+    return data_folder.empty() || !save_matches ? ""
+                                                : (fs::path(data_folder) / "match.json").string();
 }
 
 bool GameManager::Journaled() const {
@@ -128,19 +136,22 @@ bool GameManager::ContinueMatch() {
 
 void GameManager::ShowPosition(size_t count) {
     ++match_serial_;  // a search or a replay under way is dropped
+    if (awaiting_search_ && mode == GameMode::AI) {
+        // The dropped search ends soon on the old opponent; the next one gets its own.
+        ai->Stop();
+        SetupAI(journal_.difficulty);
+    }
     awaiting_search_ = false;
     const GameRecord::Replay position = journal_.Position(count);
     journal_.moves.resize(position.played);
     if (interaction)
         interaction->Deselect();
-    if (creator)
-        creator->RemoveBoard();
     board->board = position.board;
     board->ClearHistory();
     for (size_t i = 0; i < journal_.moves.size(); ++i)
         board->AddToHistory(journal_.moves[i], static_cast<int>(i % 2));
     if (creator)
-        creator->SpawnBoard();
+        creator->RebuildBoard();
     if (visuals) {
         visuals->SetTeamColors();
         visuals->SetupPools();
@@ -223,7 +234,7 @@ std::string GameManager::SaveGameRecord() {
     record.Set("Defender", vs && player_team != 1 ? "Computer" : vs ? "Player" : "Player 2");
     record.Set("Mode", journal_.mode);
     if (vs)
-        record.Set("Level", DifficultyName(journal_.difficulty));
+        record.Set("Level", LevelText(journal_.difficulty));
     record.Set("Result", !match_decided_     ? GameRecord::kUnfinished
                          : winning_team == 0 ? GameRecord::kAttackerWins
                                              : GameRecord::kDefenderWins);

@@ -54,11 +54,8 @@ void Creator::ToggleExits(bool enabled) {
 void Creator::SpawnBoard() {
     if (!bm)
         bm = BoardManager::instance;
-    const Tafl::Board& board = *bm->board;
-    const auto [width, height] = bm->GetDimensions();
-
     // One theme for the whole board, read from square (0, 0) only.
-    std::string theme = board.tiles[0]->type;
+    std::string theme = bm->board->tiles[0]->type;
     if (theme == Tafl::kRandomTheme) {
         const std::vector<std::string> themes = FindThemes();
         if (!themes.empty()) {
@@ -66,7 +63,23 @@ void Creator::SpawnBoard() {
                 engine::Random::Shared().Range(0, static_cast<int>(themes.size())))];
         }
     }
+    Build(theme);
+}
 
+void Creator::RebuildBoard() {
+    RemoveBoard();
+    if (theme_.empty()) {
+        SpawnBoard();
+    } else {
+        Build(theme_);
+    }
+}
+
+void Creator::Build(const std::string& theme) {
+    if (!bm)
+        bm = BoardManager::instance;
+    theme_ = theme;
+    const auto [width, height] = bm->GetDimensions();
     engine::Scene& scene = GetScene();
     engine::GameObject* tiles = scene.Find("Tiles");
     engine::GameObject* pieces = scene.Find("Pieces");

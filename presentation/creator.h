@@ -36,6 +36,9 @@ class Creator : public engine::Singleton<Creator> {
     engine::Ref<VisualsManager> visuals;
 
     void SpawnBoard();
+    // The board's objects built again over the model's position, in the theme they had (a
+    // "Random" board keeps the theme it was given).
+    void RebuildBoard();
     void RemoveBoard();
     std::vector<std::string> FindThemes() const;
     void ToggleExits(bool enabled);
@@ -46,4 +49,8 @@ class Creator : public engine::Singleton<Creator> {
     void Awake() override;
     void OnEnable() override;
     void Start() override;
+
+  private:
+    void Build(const std::string& theme);
+    std::string theme_;  // of the last board built
 };

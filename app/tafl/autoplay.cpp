@@ -48,6 +48,7 @@ int RunAutoplay(engine::HeadlessPlatform& platform, engine::Engine& engine, cons
         return 1;
     GameManager& gm = *GameManager::instance;
     gm.mode = GameManager::GameMode::AI;
+    gm.save_matches = false;
     std::cout << "map: " << (board->name.empty() ? map : board->name) << " (" << board->width
               << " x " << board->height << ")\n";
     gm.ToGame(board, 1.0f, 0);

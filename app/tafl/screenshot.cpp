@@ -49,6 +49,7 @@ int RunScreenshot(const ScreenshotOptions& o) {
         auto& player = engine.GetScene().CreateObject("AutoPlayer").AddComponent<AutoPlayer>();
         GameManager& gm = *GameManager::instance;
         gm.mode = GameManager::GameMode::AI;
+        gm.save_matches = false;
         gm.ToGame(board, 1.0f, 0);
         const auto give_up =
             std::chrono::steady_clock::now() + std::chrono::seconds(60 + 5 * o.moves);

@@ -148,19 +148,19 @@ void BuildResultCard(UIManager& ui, engine::GameObject& result, ResultFold& fold
     reason.wide = Control::Placement::At({0.5f, 0}, {340, 140}, {0, 156});
     reason.shrink_to_fit = true;
     engine::Button& board = Widgets::MakeButton(
-        c, "Board", "See the board", ButtonStyle::Slate, {{0.5f, 1}, {270, 100}, {-290, -26}},
-        [&fold] { fold.Fold(true); }, 34);
+        c, "Board", "See the board", ButtonStyle::Slate, {{0.5f, 1}, {280, 100}, {-290, -26}},
+        [&fold] { fold.Fold(true); }, 30);
     PlaceWide(board.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -138}));
     engine::Button& save = Widgets::MakeButton(
-        c, "Save", "Save game", ButtonStyle::Slate, {{0.5f, 1}, {270, 100}, {0, -26}},
-        [&ui] { ui.SaveGame(); }, 34);
+        c, "Save", "Save game", ButtonStyle::Slate, {{0.5f, 1}, {280, 100}, {0, -26}},
+        [&ui] { ui.SaveGame(); }, 30);
     PlaceWide(save.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -250}));
     if (engine::Transform* label = save.GetGameObject().GetTransform().Find("Label"))
         ui.save_game_text =
             engine::Ref<engine::Label>(label->GetGameObject().GetComponent<engine::Label>());
     engine::Button& menu =
         Widgets::MakeButton(c, "Menu", "Menu", ButtonStyle::Gold,
-                            {{0.5f, 1}, {270, 100}, {290, -26}}, [&ui] { ui.ReturnToMenu(); });
+                            {{0.5f, 1}, {280, 100}, {290, -26}}, [&ui] { ui.ReturnToMenu(); });
     PlaceWide(menu.GetGameObject(), Control::Placement::At({0.5f, 1}, {330, 96}, {0, -26}));
     fold.card = engine::Ref<engine::GameObject>(c);
     fold.winner = engine::Ref<engine::Label>(winner);
@@ -231,7 +231,7 @@ void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
         },
         40);
     PlaceWide(undo.GetGameObject(),
-              Control::Placement::At({1, 1}, {180, 96}, {-(kColumnMargin + 200), -150}));
+              Control::Placement::At({1, 1}, {180, 96}, {-(kColumn / 2 + 5), -150}));
     engine::Button& redo = Widgets::MakeButton(
         game, "Redo", "Redo", ButtonStyle::Slate, {{0.5f, 1}, {200, 96}, {115, -28}},
         [] {
@@ -240,7 +240,7 @@ void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
         },
         40);
     PlaceWide(redo.GetGameObject(),
-              Control::Placement::At({1, 1}, {180, 96}, {-kColumnMargin, -150}));
+              Control::Placement::At({1, 1}, {180, 96}, {-(kColumn / 2 - 185), -150}));
     controls.undo = engine::Ref<engine::Button>(undo);
     controls.redo = engine::Ref<engine::Button>(redo);
 }

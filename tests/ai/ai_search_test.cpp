@@ -152,6 +152,15 @@ TEST(AiSearch, ACaptureSeenByBothTestsIsListedTwiceAndRestored) {
     EXPECT_EQ(s.ai->moves_evaled, 1);
 }
 
+TEST(AiSearch, AStoppedSearchEndsAsATimedOutOneDoes) {
+    Search s(Map("brandubh.json"));
+    s.ai->Stop();
+    Tiles copy = AI::CopyTiles(s.bm.GetTiles());
+    const Move m = s.ai->GetMove(copy, 0);
+    EXPECT_NE(m, Move());
+    EXPECT_NE(std::find(s.log.begin(), s.log.end(), "timeout"), s.log.end());
+}
+
 TEST(AiSearch, TimeOutStillReturnsAMove) {
     Search s(Map("brandubh.json"));
     s.ai->time_out = -1;

@@ -15,6 +15,7 @@
 #include "engine/base/folder_lock.h"
 #include "engine/core/settings.h"
 #include "engine/gfx/texture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +24,7 @@ namespace {
 class Program : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tafl_program_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = tafl_test::ScratchDir("tafl_program");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -86,6 +85,18 @@ TEST_F(Program, PlayStartsAMatchOnABuiltInMapOrSaysThereIsNone) {
     EXPECT_EQ(Run(TAFL_GAME " --headless --play Nowhere" + data), 1) << out;
     EXPECT_NE(out.find("error: --play: no built-in map named \"Nowhere\""), std::string::npos)
         << out;
+}
+
+TEST_F(Program, OnlyAPlayersMatchLeavesASaveToContinue) {
+    const fs::path data = dir_ / "data";
+    const std::string shot = " --screenshot " + (dir_ / "shot.png").string();
+    ASSERT_EQ(Run(TAFL_GAME + shot + " --map Brandubh --size 64x64 --data-dir " + data.string()), 0)
+        << out;
+    EXPECT_FALSE(fs::exists(data / "match.json")) << "a screenshot's match is nobody's";
+    ASSERT_EQ(Run(TAFL_GAME " --headless --frames 3 --play Brandubh --data-dir " + data.string()),
+              0)
+        << out;
+    EXPECT_TRUE(fs::exists(data / "match.json"));
 }
 
 TEST_F(Program, ASecondGameOnTheSameDataFolderSaysItIsInUseAndStops) {

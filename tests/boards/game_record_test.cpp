@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "boards/map_lookup.h"
 #include "boards/serialize.h"
+#include "rules/board_fixtures.h"
 #include "rules/notation.h"
 #include "rules/rules_match.h"
 #include "tests/support/scratch_dir.h"
@@ -197,6 +199,14 @@ TEST(GameRecord, TheMapIsABoardFileBesideTheRecordOrABuiltInMapInAnyCase) {
     EXPECT_EQ(StartOf(Parse("[Map \"Brandubh\"]\n"), dir.string())->width, 9);
     EXPECT_EQ(StartOf(Parse("[Map \"mine.bin\"]\n"), dir.string())->width, 9);
 
+    std::ofstream(dir / "2026-12-24-101500.txt") << "[Map \"Brandubh\"]\n";
+    std::ofstream(dir / "2026-12-25-090000.txt") << "[Map \"Brandubh\"]\n";
+    fs::create_directories(dir / "folder.txt");
+    EXPECT_EQ(RecordFiles(dir.string()),
+              (std::vector<std::string>{(dir / "2026-12-25-090000.txt").string(),
+                                        (dir / "2026-12-24-101500.txt").string()}));
+    EXPECT_TRUE(RecordFiles((dir / "nowhere").string()).empty());
+
     std::ofstream(dir / "broken.json") << "{\"name\":";
     try {
         StartOf(Parse("[Date \"2026-01-02\"]\n[Map \"broken.json\"]\n"), dir.string());
@@ -224,4 +234,27 @@ TEST(GameRecord, ARulesTagReplacesTheMapsFlagsAndItsFixtures) {
     EXPECT_EQ(walls->tiles[6]->obj->type, "Exit");
     EXPECT_EQ(RulesText(walls->rules), "shield_wall, corner_exit");
     EXPECT_EQ(RulesText({}), "none");
+}
+
+TEST(GameRecord, EveryBuiltInMapIsAMapTag) {
+    const std::vector<BuiltInMap> maps = BuiltInMaps(kMaps);
+    ASSERT_GE(maps.size(), 9u);
+    for (const BuiltInMap& m : maps) {
+        const Tafl::BoardPtr board = StartOf(Parse("[Map \"" + m.name + "\"]\n"));
+        Tafl::BoardPtr own = Serialize::LoadBoard(m.path, false);
+        BoardRules laid;
+        laid.board = own;
+        ApplyRuleFixtures(laid);
+        EXPECT_EQ(Serialize::BoardToJson(*board), Serialize::BoardToJson(*own)) << m.name;
+    }
+    // The game's catalogue in place of the maps folder.
+    const Record record = Parse("[Map \"Tablut\"]\n");
+    int asked = 0;
+    const auto catalogue = [&](const std::string& name) -> Tafl::BoardPtr {
+        ++asked;
+        return name == "Tablut" ? Serialize::LoadBoard(kMaps + "/tablut.json", false) : nullptr;
+    };
+    EXPECT_EQ(StartBoard(record, "", catalogue)->width, 9);
+    EXPECT_EQ(asked, 1);
+    EXPECT_THROW(StartBoard(Parse("[Map \"Brandubh\"]\n"), "", catalogue), RecordError);
 }

@@ -298,10 +298,13 @@ TEST_F(SavedMatch, AKilledProgramLosesNothingAndTheRecordReplaysTheMatch) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
 
+    const MatchJournal saved = ParseMatchSave(Read(Save()));
     scene = Open();
     ASSERT_TRUE(scene->Shown("Menu/Content/Column/Continue"));
     scene->Tap("Menu/Content/Column/Continue");
     EXPECT_EQ(Gm().mode, GameManager::GameMode::AI);
+    ASSERT_TRUE(Gm().ai);
+    EXPECT_EQ(Gm().ai->difficulty, saved.difficulty) << "the level it was played at";
     EXPECT_EQ(Gm().player_team, Tafl::kAttackers);
     EXPECT_EQ(Gm().Journal().moves.size(), 3u);
     EXPECT_EQ(Bm().history_t0.size(), 2u);
@@ -323,6 +326,12 @@ TEST_F(SavedMatch, AKilledProgramLosesNothingAndTheRecordReplaysTheMatch) {
     EXPECT_EQ(record.Value("Map"), "Tablut");
     EXPECT_EQ(record.Value("Result"), GameRecord::kDefenderWins);
     EXPECT_EQ(record.Value("Attacker"), "Player");
+    EXPECT_EQ(record.Value("Defender"), "Computer");
+    EXPECT_EQ(record.Value("Mode"), "AI");
+    EXPECT_NEAR(std::stod(record.Value("Level")), Gm().Journal().difficulty, 0.005);
+    EXPECT_EQ(record.Value("Rules"), GameRecord::RulesText(Bm().board->rules));
+    EXPECT_EQ(record.Value("Termination"), "Attacker resigned");
+    EXPECT_EQ(record.Value("Date"), GameRecord::Today());
     EXPECT_EQ(record.moves.size(), 6u);
     const std::string final_board = BoardText();
 
@@ -337,4 +346,42 @@ TEST_F(SavedMatch, AKilledProgramLosesNothingAndTheRecordReplaysTheMatch) {
         << Read(dir.Path() / "replay.txt");
     ASSERT_EQ(run("show " + board.string(), dir.Path() / "show.txt"), 0);
     EXPECT_EQ(Read(dir.Path() / "replay.txt"), Read(dir.Path() / "show.txt"));
+}
+
+TEST_F(SavedMatch, ARecordKeepsTheCustomRulesItWasPlayedWith) {
+    scene->Tap("Menu/Content/Column/Play Local");
+    const auto names = scene->Catalogue().GetMapNames();
+    const int index =
+        static_cast<int>(std::find(names.begin(), names.end(), "Brandubh") - names.begin());
+    auto& dropdown = scene->Get<engine::Dropdown>("Set-up/Map Page/Map");
+    scene->Tap("Set-up/Map Page/Map");
+    const engine::Rect row = dropdown.RowRect(index);
+    scene->TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
+    scene->Tap("Set-up/Rules Tab");
+    scene->Tap("Set-up/Rules Page/Custom row/Custom");
+    scene->Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");  // off: any edge square wins
+    scene->Tap("Set-up/Begin");
+    ASSERT_FALSE(Bm().board->rules.corner_exit);
+    // The King leaves the throne and walks to the top edge.
+    for (const char* m : {"d7-f7", "d5-b5", "d6-b6", "d4-d7"})
+        Play(m);
+    ASSERT_FALSE(Gm().game_active);
+    ASSERT_EQ(Gm().win_reason, WinReason::KingReachedEdge);
+    scene->Tap("Game/Result/Card/Save");
+
+    std::vector<fs::path> records;
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "games"))
+        records.push_back(entry.path());
+    ASSERT_EQ(records.size(), 1u);
+    const GameRecord::Record record = GameRecord::Parse(Read(records[0]));
+    EXPECT_EQ(record.Value("Rules"), "kings_throne");
+    EXPECT_EQ(record.Value("Attacker"), "Player 1");
+    EXPECT_EQ(record.Value("Result"), GameRecord::kDefenderWins);
+    // With the map's own flags the King would not have won on that square.
+    const GameRecord::Replay replay = GameRecord::Play(
+        record, GameRecord::StartBoard(record, records[0].parent_path().string(),
+                                       std::string(TAFL_SOURCE_DIR) + "/assets/maps"));
+    EXPECT_EQ(replay.winner, Tafl::kDefenders);
+    EXPECT_EQ(replay.end_reason, "the King reached the edge");
+    EXPECT_EQ(Serialize::BoardToJson(*replay.board), BoardText());
 }

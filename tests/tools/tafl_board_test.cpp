@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/support/scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,9 +23,7 @@ struct Result {
 class TaflBoard : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tafl_board_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = tafl_test::ScratchDir("tafl_board");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
