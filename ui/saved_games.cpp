@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "boards/game_record.h"
 #include "engine/core/engine.h"
@@ -43,16 +44,7 @@ void SavedGames::Refresh() {
         folder = (fs::path(GameManager::instance->data_folder) / "games").string();
     if (maps_dir.empty() && engine::Engine::HasActive())
         maps_dir = engine::Engine::Active().GetResources().AssetsRoot() + "/maps";
-    files_.clear();
-    std::error_code ec;
-    if (!folder.empty() && fs::is_directory(folder, ec)) {
-        for (const auto& item : fs::directory_iterator(folder, ec)) {
-            if (item.is_regular_file(ec) && item.path().extension() == ".txt")
-                files_.push_back(item.path().string());
-        }
-    }
-    // The names begin with the date and time they were saved.
-    std::sort(files_.rbegin(), files_.rend());
+    files_ = folder.empty() ? std::vector<std::string>{} : GameRecord::RecordFiles(folder);
     first_ = 0;
     if (status)
         status->text =
