@@ -15,11 +15,12 @@ struct InputEvent {
     Kind kind = Kind::Quit;
     int64_t pointer_id = 0;
     bool is_touch = false;
-    Vec2 position;      // pointer position, or the new size for Resize
-    float wheel = 0;    // + away from the user
-    int32_t key = 0;    // SDL keycode values (SDLK_*); letters are lower-case ASCII
-    bool ctrl = false;  // KeyDown: Ctrl (or the command key) was held
-    std::string text;   // UTF-8 text for Text events
+    Vec2 position;     // pointer position, or the new size for Resize
+    float wheel = 0;   // + away from the user
+    int32_t key = 0;   // SDL keycode values (SDLK_*); letters are lower-case ASCII
+    std::string text;  // UTF-8 text for Text events
+    // KeyDown: Ctrl (or the command key) was held.
+    bool ctrl = false;
 };
 
 }  // namespace engine

@@ -153,9 +153,9 @@ TEST_F(SavedMatch, UndoTakesBackTheMoveAndTheComputersAnswerRedoPlaysThemAgain) 
     scene->Tap("Game/Redo");
     rounds[2].Expect(Gm(), "redo");
     // Ctrl+Z and Ctrl+Y do the same.
-    scene->Driver().Key('z', true);
+    scene->Driver().CtrlKey('z');
     rounds[1].Expect(Gm(), "Ctrl+Z");
-    scene->Driver().Key('y', true);
+    scene->Driver().CtrlKey('y');
     rounds[2].Expect(Gm(), "Ctrl+Y");
     scene->Driver().Key('z');
     rounds[2].Expect(Gm(), "z without Ctrl");

@@ -41,8 +41,13 @@ void HeadlessDriver::Type(const std::string& text) {
     Step();
 }
 
-void HeadlessDriver::Key(int32_t key, bool ctrl) {
-    platform_.Key(key, ctrl);
+void HeadlessDriver::Key(int32_t key) {
+    platform_.Key(key);
+    Step();
+}
+
+void HeadlessDriver::CtrlKey(int32_t key) {
+    platform_.Key(key, true);
     Step();
 }
 

@@ -30,10 +30,12 @@ class HeadlessDriver {
     void RunFor(double seconds);
     // Pointer pressed at `screen_px` in the next frame and released in the one after.
     void Tap(Vec2 screen_px);
-    void Press(Vec2 screen_px);                // down, then one frame
-    void Release(Vec2 screen_px);              // up, then one frame
-    void Type(const std::string& text);        // text, then one frame
-    void Key(int32_t key, bool ctrl = false);  // key, then one frame
+    void Press(Vec2 screen_px);          // down, then one frame
+    void Release(Vec2 screen_px);        // up, then one frame
+    void Type(const std::string& text);  // text, then one frame
+    void Key(int32_t key);               // key, then one frame
+    // The key with Ctrl held, then one frame.
+    void CtrlKey(int32_t key);
 
   private:
     HeadlessPlatform platform_;
