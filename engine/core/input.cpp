@@ -18,6 +18,7 @@ void InputState::BeginFrame() {
     keys_.clear();
     consumed_keys_.clear();
     text_.clear();
+    text_wanted_ = false;
 }
 
 PointerState* InputState::FindPointer(int64_t id) {
