@@ -1,6 +1,6 @@
 # The game for the browser: tafl.js, tafl.wasm, tafl.worker.js and tafl.data (the assets and
 # fonts, preloaded into the in-memory file system at the paths the game looks in).
-add_executable(tafl web_main.cpp)
+add_executable(tafl web_main.cpp web_probe.cpp)
 tafl_warnings(tafl)
 target_link_libraries(tafl PRIVATE tafl_game engine engine_platform_web)
 set(font_dir /usr/share/fonts/truetype/dejavu)
@@ -12,7 +12,8 @@ target_link_options(tafl PRIVATE
   -sDEFAULT_PTHREAD_STACK_SIZE=4MB
   -sEXIT_RUNTIME=0
   -sENVIRONMENT=web,worker
-  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,ccall,UTF8ToString
   # What SDL's audio calls in JavaScript (a file: the names start with $).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/web_js_functions.json
   -lidbfs.js

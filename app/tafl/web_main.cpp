@@ -18,12 +18,13 @@ constexpr const char* kAssets = "/assets";
 constexpr const char* kData = "/data";
 
 // The page's query (?online=1): the stored switch unless it says.
+// clang-format off
 EM_JS(int, tafl_online_wanted, (int stored), {
     var online = new URLSearchParams(location.search).get('online');
-    if (online == = null)
-        return stored;
-    return online == = '1' || online == = 'true' ? 1 : 0;
+    if (online === null) return stored;
+    return online === '1' || online === 'true' ? 1 : 0;
 });
+// clang-format on
 
 EM_JS(void, tafl_started, (), {
     if (Module.taflStarted)

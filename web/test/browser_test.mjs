@@ -1,0 +1,138 @@
+// The game's page in headless chromium, as a phone shows it: node browser_test.mjs URL.
+// Each check prints one line; the run fails when one does. Screenshots of the phone's screen
+// go to $TAFL_WEB_SHOTS for people to look at.
+import { mkdirSync, mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { Game, launchPhone, portrait, landscape } from './phone.mjs';
+import { onlineMatch } from './online_test.mjs';
+
+// The attackers' first move on each built-in board size: the piece below the top middle
+// steps sideways (squares counted from the bottom left).
+const OPENING = {
+  7: { from: [3, 6], to: [5, 6] },
+  9: { from: [4, 7], to: [1, 7] },
+};
+
+const url = process.argv[2];
+const shots = process.env.TAFL_WEB_SHOTS;
+mkdirSync(shots, { recursive: true });
+
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push([name, null]);
+    console.log(`PASS ${name}`);
+  } catch (e) {
+    results.push([name, e]);
+    console.log(`FAIL ${name}\n     ${String(e && e.stack || e).split('\n').join('\n     ')}`);
+  }
+}
+
+function expect(ok, what) {
+  if (!ok) throw new Error(what);
+}
+
+const profile = mkdtempSync(join(tmpdir(), 'tafl-web-'));
+const context = await launchPhone(join(profile, 'phone'));
+const page = context.pages()[0] || await context.newPage();
+const game = new Game(page, shots);
+let started = false;
+let played = false;
+
+await check('WebTafl.TheMenuIsShownWithinThreeSecondsAtTheDevicesPixels', async () => {
+  const t0 = Date.now();
+  await page.goto(url);
+  await game.firstFrame(3000);
+  const ms = Date.now() - t0;
+  const canvas = await game.canvasSize();
+  expect(canvas.width === 1082 && canvas.height === 1922,
+         `the canvas is ${canvas.width}x${canvas.height}, not 412x732 at 2.625 (1082x1922)`);
+  const colours = await game.distinctColours();
+  expect(colours >= 12, `the first frame looks blank (${colours} colours)`);
+  expect(await game.shown('Question'), 'the first start asks about the rules');
+  await game.shot('menu-first-start-portrait');
+  console.log(`     first frame after ${ms} ms, ${colours} colours sampled`);
+  started = true;
+});
+
+await check('WebTafl.TapsPlayAMoveAgainstTheComputerAndItAnswers', async () => {
+  expect(started, 'the page did not start');
+  await game.tap('Question/Cancel');
+  await game.until(async () => !(await game.shown('Question')), 'the question closes');
+  await game.shot('menu-portrait');
+  await game.tap('Menu/Content/Column/Play AI');
+  await game.until(() => game.shown('Set-up/Begin'), 'the set-up screen opens');
+  await game.tap('Set-up/Map Page/Side/Attackers');
+  await game.shot('setup-portrait');
+  await game.tap('Set-up/Begin');
+  await game.until(async () => (await game.state()).state === 'Game', 'the match starts');
+  const state = await game.state();
+  expect(state.team === 0, `playing the attackers (team ${state.team})`);
+  const move = OPENING[state.width];
+  expect(move, `a first move for a board ${state.width} wide`);
+  await game.settle();
+  await game.shot('match-portrait');
+  await game.tapSquare(...move.from);
+  await game.until(async () => (await game.state()).selected, 'the piece is picked up');
+  await game.tapSquare(...move.to);
+  await game.until(async () => (await game.state()).moves[0] === 1, 'the move is played');
+  await game.until(async () => (await game.state()).moves[1] === 1, 'the computer answers',
+                   20000);
+  await game.settle();
+  await game.shot('match-answered-portrait');
+  played = true;
+});
+
+await check('WebTafl.TurningThePhoneFramesTheBoardAgainAndTheMenuFollows', async () => {
+  expect(played, 'no match to turn');
+  await page.setViewportSize(landscape);
+  await game.until(async () => (await game.canvasSize()).width === 1922, 'the canvas turns');
+  await game.settle();
+  const corner = await game.square(0, 0);
+  const size = await game.canvasSize();
+  expect(corner && corner.x > 0 && corner.x < size.width && corner.y > 0 && corner.y < size.height,
+         `the board is on the turned screen (square 0,0 at ${JSON.stringify(corner)})`);
+  await game.shot('match-landscape');
+  await game.tap('Game/Resign');
+  await game.tap('Resign Panel/Card/Yes');
+  await game.until(() => game.shown('Game/Result/Card/Menu'), 'the result is shown');
+  await game.tap('Game/Result/Card/Menu');
+  await game.until(async () => (await game.state()).state === 'Menu', 'back on the menu');
+  await game.until(() => game.shown('Menu/Content/Column/Play AI'), 'the menu is shown');
+  await game.shot('menu-landscape');
+  await game.tap('Menu/Content/Column/Play AI');
+  await game.until(() => game.shown('Set-up/Begin'), 'the set-up screen opens');
+  await game.shot('setup-landscape');
+  await page.setViewportSize(portrait);
+  await game.until(async () => (await game.canvasSize()).width === 1082, 'the canvas turns back');
+});
+
+await check('WebTafl.AReloadKeepsTheSettings', async () => {
+  expect(started, 'the page did not start');
+  await game.until(() => page.evaluate(() => (Module.taflSyncs || 0) > 0),
+                   'the settings reach IndexedDB');
+  await page.reload();
+  await game.firstFrame(3000);
+  // The first start's question is asked once: its answer was kept.
+  await game.until(() => game.shown('Menu/Content/Column/Play AI'), 'the menu is shown');
+  expect(!(await game.shown('Question')), 'the first-start question is asked again');
+});
+
+await context.close();
+
+const server = process.env.TAFL_SERVER;
+if (server && existsSync(server)) {
+  await check('WebTafl.TwoPagesPlayEachOtherThroughTheServersWebSocket', async () => {
+    await onlineMatch(url, server, profile, shots);
+  });
+} else {
+  console.log(`SKIP WebTafl.TwoPagesPlayEachOtherThroughTheServersWebSocket (no ${server})`);
+}
+
+rmSync(profile, { recursive: true, force: true });
+const failed = results.filter(([, e]) => e).length;
+console.log(`${results.length - failed} passed, ${failed} failed; screenshots in ${shots}`);
+process.exit(failed ? 1 : 0);
