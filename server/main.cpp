@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     app.add_option("--bind", config.bind, "IPv4 or IPv6 address to listen on")
         ->capture_default_str();
     app.add_option("--port", config.port, "TCP port (0: any free port)")->capture_default_str();
+    app.add_option("--ws-port", config.ws_port,
+                   "WebSocket port on the same address (0: any free port; default: none)");
     app.add_option("--map", config.map, "map to play: board name or file stem (default: first)");
     app.add_option("--assets", config.assets, "folder holding maps/list.txt")
         ->capture_default_str();

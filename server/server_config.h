@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Everything the server can be told; main() fills it from the command line, tests directly.
@@ -10,9 +11,10 @@ struct ServerConfig {
     using Millis = std::chrono::milliseconds;
 
     std::string bind = "127.0.0.1";
-    uint16_t port = 8080;  // 0: any free port (tests)
-    std::string map;       // catalogue name or file stem; empty: the first map of the list
-    std::string assets;    // the folder that holds maps/list.txt
+    uint16_t port = 8080;             // 0: any free port (tests)
+    std::optional<uint16_t> ws_port;  // WebSocket clients, same address; none: not listened on
+    std::string map;     // catalogue name or file stem; empty: the first map of the list
+    std::string assets;  // the folder that holds maps/list.txt
 
     Millis grace{60'000};        // how long a player may stay away from a running match
     Millis idle{120'000};        // a connection that sends nothing this long is closed

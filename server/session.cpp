@@ -15,7 +15,8 @@
 using asio::use_awaitable;
 
 Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
-                 uint64_t id, ConnectionLimits::Slot slot)
+                 uint64_t id, ConnectionLimits::Slot slot,
+                 const StreamTransport::Factory& transport)
     : socket_(std::move(socket)),
       handler_(handler),
       config_(config),
@@ -28,7 +29,9 @@ Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler, const Se
       byte_budget_(double(config.max_bytes_per_second)),
       budget_time_(last_heard_),
       opened_(last_heard_) {
+    transport_ = transport([this](std::vector<uint8_t> bytes) { Queue(std::move(bytes)); });
     decoder_.SetMaxContentLength(kMaxFirstContent);
+    transport_->SetMaxContentLength(kMaxFirstContent);
     asio::error_code ec;
     const auto remote = socket_.remote_endpoint(ec);
     peer_ = ec ? "?" : remote.address().to_string() + ":" + std::to_string(remote.port());
@@ -50,7 +53,14 @@ void Session::Send(const Message& message) {
     if (closed_) {
         return;
     }
-    outbox_.push_back(encoder_.Encode(message));
+    transport_->Send(encoder_.Encode(message));
+}
+
+void Session::Queue(std::vector<uint8_t> bytes) {
+    if (closed_) {
+        return;
+    }
+    outbox_.push_back(std::move(bytes));
     if (outbox_.size() > config_.max_queued_frames) {
         Close("more than " + std::to_string(config_.max_queued_frames) +
               " frames waiting for a client that does not read");
@@ -99,31 +109,46 @@ void Session::Take(const std::shared_ptr<Session>& self, std::span<const uint8_t
         Close("more than " + std::to_string(config_.max_bytes_per_second) + " bytes per second");
         return;
     }
+    std::string refusal;
+    const std::span<const uint8_t> stream = transport_->FromWire(bytes, refusal);
     std::vector<Message> messages;
     try {
-        messages = decoder_.Decode(bytes);
+        messages = decoder_.Decode(stream);
     } catch (const DecodeError& e) {
         Close(std::string("bad frame: ") + e.what());
         return;
     }
     for (const Message& message : messages) {
-        // Only whole messages count as being heard from: trickling bytes keeps no one in.
-        last_heard_ = now;
-        probed_ = false;
-        if (!WithinRate(now)) {
-            Close("more than " + std::to_string(config_.max_messages_per_second) +
-                  " messages per second");
+        if (!Handle(self, message, now)) {
             return;
-        }
-        handler_.OnMessage(self, message);
-        if (closed_) {
-            return;
-        }
-        if (!announced_ && !identity.empty()) {
-            announced_ = true;
-            decoder_.SetMaxContentLength(FrameLimits::kMaxContentLength);
         }
     }
+    // The whole messages that came before the transport's end were handled first.
+    if (!refusal.empty()) {
+        Close(refusal);
+    }
+}
+
+bool Session::Handle(const std::shared_ptr<Session>& self, const Message& message,
+                     Clock::time_point now) {
+    // Only whole messages count as being heard from: trickling bytes keeps no one in.
+    last_heard_ = now;
+    probed_ = false;
+    if (!WithinRate(now)) {
+        Close("more than " + std::to_string(config_.max_messages_per_second) +
+              " messages per second");
+        return false;
+    }
+    handler_.OnMessage(self, message);
+    if (closed_) {
+        return false;
+    }
+    if (!announced_ && !identity.empty()) {
+        announced_ = true;
+        decoder_.SetMaxContentLength(FrameLimits::kMaxContentLength);
+        transport_->SetMaxContentLength(FrameLimits::kMaxContentLength);
+    }
+    return true;
 }
 
 asio::awaitable<void> Session::Writer(std::shared_ptr<Session> self) {

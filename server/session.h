@@ -18,6 +18,7 @@
 #include "net/message_encoder.h"
 #include "server/connection_limits.h"
 #include "server/server_config.h"
+#include "server/stream_transport.h"
 
 class Session;
 
@@ -39,6 +40,9 @@ class SessionHandler {
 // reader that does not read, or nothing heard for `idle` (halfway there it sends an empty
 // "makemove", which a live client answers with "confirm", so only a dead or silent peer reaches
 // the limit). Map values are never inflated: the server has no use for a client's map.
+//
+// What carries the frames over the socket (plain TCP or WebSocket) is the transport's business;
+// the limits count the bytes read from the socket, whatever they carry.
 class Session : public std::enable_shared_from_this<Session> {
   public:
     using Clock = std::chrono::steady_clock;
@@ -47,7 +51,7 @@ class Session : public std::enable_shared_from_this<Session> {
     static constexpr size_t kMaxFirstContent = 512;
 
     Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
-            uint64_t id, ConnectionLimits::Slot slot);
+            uint64_t id, ConnectionLimits::Slot slot, const StreamTransport::Factory& transport);
     void Start();
 
     // Frames `message` and queues it; a queue over the limit closes the session.
@@ -68,6 +72,11 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::awaitable<void> Reader(std::shared_ptr<Session> self);
     // One chunk read: counted against the byte rate, decoded, its messages handed on.
     void Take(const std::shared_ptr<Session>& self, std::span<const uint8_t> bytes);
+    // False once the session is closed.
+    bool Handle(const std::shared_ptr<Session>& self, const Message& message,
+                Clock::time_point now);
+    // Bytes for the socket; a queue over the limit closes the session.
+    void Queue(std::vector<uint8_t> bytes);
     asio::awaitable<void> Writer(std::shared_ptr<Session> self);
     asio::awaitable<void> Watchdog(std::shared_ptr<Session> self);
     bool WithinRate(Clock::time_point now);
@@ -80,6 +89,7 @@ class Session : public std::enable_shared_from_this<Session> {
     std::string peer_;
     ConnectionLimits::Slot slot_;  // given back at Close: the descriptor is free then
 
+    std::unique_ptr<StreamTransport> transport_;
     MessageDecoder decoder_;
     MessageEncoder encoder_;
     std::deque<std::vector<uint8_t>> outbox_;  // front is being written

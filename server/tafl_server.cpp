@@ -9,6 +9,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "server/session.h"
+#include "server/ws_transport.h"
 
 TaflServer::TaflServer(ServerConfig config, LogFn log)
     : config_(std::move(config)),
@@ -16,21 +17,43 @@ TaflServer::TaflServer(ServerConfig config, LogFn log)
       catalogue_(config_.assets),
       lobby_(io_.get_executor(), config_, catalogue_.Find(config_.map), log_),
       acceptor_(io_),
+      ws_acceptor_(io_),
       signals_(io_) {}
 
 TaflServer::~TaflServer() = default;
 
 void TaflServer::Start() {
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.bind), config_.port);
-    acceptor_.open(endpoint.protocol());
-    acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
-    acceptor_.bind(endpoint);
-    acceptor_.listen(asio::socket_base::max_listen_connections);
-    port_ = acceptor_.local_endpoint().port();
+    port_ = Listen(acceptor_, config_.port);
+    if (config_.ws_port) {
+        ws_port_ = Listen(ws_acceptor_, *config_.ws_port);
+    }
     SetConnectionLimits();
-    log_("listening on " + config_.bind + ":" + std::to_string(port_) + ", map " +
-         catalogue_.Find(config_.map).board->name);
-    asio::co_spawn(io_, Accept(), asio::detached);
+    log_("listening on " + config_.bind + ":" + std::to_string(port_) +
+         (config_.ws_port ? ", WebSocket on port " + std::to_string(ws_port_) : std::string()) +
+         ", map " + catalogue_.Find(config_.map).board->name);
+    asio::co_spawn(io_,
+                   Accept(acceptor_,
+                          [](StreamTransport::WireFn wire) {
+                              return std::make_unique<TcpTransport>(std::move(wire));
+                          }),
+                   asio::detached);
+    if (config_.ws_port) {
+        asio::co_spawn(io_,
+                       Accept(ws_acceptor_,
+                              [](StreamTransport::WireFn wire) {
+                                  return std::make_unique<WsTransport>(std::move(wire));
+                              }),
+                       asio::detached);
+    }
+}
+
+uint16_t TaflServer::Listen(asio::ip::tcp::acceptor& acceptor, uint16_t port) {
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.bind), port);
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(asio::socket_base::max_listen_connections);
+    return acceptor.local_endpoint().port();
 }
 
 void TaflServer::Run() {
@@ -76,12 +99,13 @@ void TaflServer::SetConnectionLimits() {
          " per address");
 }
 
-asio::awaitable<void> TaflServer::Accept() {
+asio::awaitable<void> TaflServer::Accept(asio::ip::tcp::acceptor& acceptor,
+                                         StreamTransport::Factory transport) {
     asio::steady_timer pause(io_);
     for (;;) {
         asio::error_code ec;
         asio::ip::tcp::socket socket =
-            co_await acceptor_.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+            co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
         if (ec == asio::error::operation_aborted) {
             co_return;
         }
@@ -97,11 +121,11 @@ asio::awaitable<void> TaflServer::Accept() {
             co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
             continue;
         }
-        Admit(std::move(socket));
+        Admit(std::move(socket), transport);
     }
 }
 
-void TaflServer::Admit(asio::ip::tcp::socket socket) {
+void TaflServer::Admit(asio::ip::tcp::socket socket, const StreamTransport::Factory& transport) {
     asio::error_code ec;
     const asio::ip::tcp::endpoint remote = socket.remote_endpoint(ec);
     if (ec) {
@@ -121,6 +145,6 @@ void TaflServer::Admit(asio::ip::tcp::socket socket) {
         return;
     }
     auto session = std::make_shared<Session>(std::move(socket), lobby_, config_, next_session_id_++,
-                                             std::move(*slot));
+                                             std::move(*slot), transport);
     session->Start();
 }
