@@ -1,6 +1,6 @@
 # The game for the browser: tafl.js, tafl.wasm, tafl.worker.js and tafl.data (the assets and
 # fonts, preloaded into the in-memory file system at the paths the game looks in).
-add_executable(tafl web_main.cpp web_probe.cpp)
+add_executable(tafl web_main.cpp web_probe.cpp quick_match.cpp)
 tafl_warnings(tafl)
 target_link_libraries(tafl PRIVATE tafl_game engine engine_platform_web)
 set(font_dir /usr/share/fonts/truetype/dejavu)

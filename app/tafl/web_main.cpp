@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/tafl/quick_match.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/web/web_platform.h"
@@ -25,6 +26,13 @@ EM_JS(int, tafl_online_wanted, (int stored), {
     return online === '1' || online === 'true' ? 1 : 0;
 });
 // clang-format on
+
+// ?play=MAP: straight into a two-player match on that built-in map, as --play does. Returns
+// the name's length, 0 when the page does not ask.
+EM_JS(int, tafl_play_wanted, (char* out, int size), {
+    var map = new URLSearchParams(location.search).get('play');
+    return map ? stringToUTF8(map, out, size) : 0;
+});
 
 EM_JS(void, tafl_started, (), {
     if (Module.taflStarted)
@@ -50,6 +58,10 @@ int main() {
     const bool stored = engine.GetSettings()->GetString("online_enabled") == "true";
     const bool online = tafl_online_wanted(stored ? 1 : 0) != 0;
     BuildGameScene(engine, GameSceneOptions{online, kData, false});
+    char map[128];
+    if (tafl_play_wanted(map, sizeof map) > 0 && !StartLocalMatch(engine, map)) {
+        return 1;
+    }
     tafl_started();
     // The browser calls Frame once per display refresh. This never returns, and what lives
     // on this stack stays for the life of the page.

@@ -2,6 +2,8 @@
 // is on the screen (canvas pixels) and how far the match has come. Read only.
 #include <emscripten.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,29 +14,41 @@
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/control.h"
+#include "engine/ui/label.h"
 #include "match/game_manager.h"
 #include "presentation/interaction_manager.h"
 #include "rules/components/board_manager.h"
 
 namespace {
 
-std::string Control(const std::string& path) {
-    engine::Engine& engine = engine::Engine::Active();
-    engine::GameObject* ui = engine.GetScene().Find("UI");
+// The control at `path` under the screens' canvas, when it is shown.
+const engine::Control* Shown(const std::string& path) {
+    engine::GameObject* ui = engine::Engine::Active().GetScene().Find("UI");
     engine::Transform* found = ui ? ui->GetTransform().Find(path) : nullptr;
     if (found == nullptr || !found->GetGameObject().ActiveInHierarchy()) {
-        return "null";
+        return nullptr;
     }
-    const auto* control = found->GetGameObject().GetComponent<engine::Control>();
+    return found->GetGameObject().GetComponent<engine::Control>();
+}
+
+std::string Control(const std::string& path) {
+    const engine::Control* control = Shown(path);
     if (control == nullptr) {
         return "null";
     }
+    engine::Engine& engine = engine::Engine::Active();
+    const engine::GameObject* ui = engine.GetScene().Find("UI");
     const float scale = ui->GetComponent<engine::Canvas>()->ScaleFactor(engine.ScreenSize());
     const engine::Rect r = control->CanvasRect();
     char text[160];
     std::snprintf(text, sizeof text, "{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", r.x * scale,
                   r.y * scale, r.w * scale, r.h * scale);
     return text;
+}
+
+std::string Text(const std::string& path) {
+    const auto* label = dynamic_cast<const engine::Label*>(Shown(path));
+    return label == nullptr ? "null" : nlohmann::json(label->text).dump();
 }
 
 std::string Square(int x, int y) {
@@ -67,7 +81,8 @@ std::string State() {
 
 }  // namespace
 
-// "control:Menu/Content/Column/Play AI", "square:4,7" or "state"; the answer goes into `out`
+// "control:Menu/Content/Column/Play AI" (its rect), "text:Game/Opponent/Name" (a label's text),
+// "square:4,7" or "state"; the answer goes into `out`
 // (`size` bytes); its length, or -1 when it does not fit.
 extern "C" EMSCRIPTEN_KEEPALIVE int tafl_probe(const char* what, char* out, int size) {
     const std::string question = what;
@@ -75,6 +90,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tafl_probe(const char* what, char* out, int 
     int x = 0, y = 0;
     if (question.rfind("control:", 0) == 0) {
         answer = Control(question.substr(8));
+    } else if (question.rfind("text:", 0) == 0) {
+        answer = Text(question.substr(5));
     } else if (std::sscanf(question.c_str(), "square:%d,%d", &x, &y) == 2) {
         answer = Square(x, y);
     } else if (question == "state") {

@@ -29,9 +29,31 @@ function startServer(binary) {
   return { server, port, lines };
 }
 
-// From the first start to the queue: the rules question declined, an alias given through the
-// keyboard, then Play Online. Resolves once the match has started.
-async function queueUp(game, alias) {
+// Whether the hidden input a phone's keyboard types into has the page's focus.
+function keyboardShown(game) {
+  return game.page.evaluate(() => !!Module.taflTextInput &&
+                                  document.activeElement === Module.taflTextInput);
+}
+
+// Text as a phone's keyboard gives it: no key codes, one input event per character on the
+// focused hidden input, and a deletion.
+async function typeOnThePhone(game, text) {
+  await game.page.evaluate((t) => {
+    const input = document.activeElement;
+    const put = (inputType, data) => {
+      input.value += data || '';
+      input.dispatchEvent(new InputEvent('input', { inputType, data, bubbles: true }));
+    };
+    for (const c of t + 'x') put('insertText', c);
+    put('deleteContentBackward', null);
+  }, text);
+  await game.frames(3);
+}
+
+// From the first start to the queue: the rules question declined, an alias typed into the
+// alias field (on the phone's keyboard or a real one), then Play Online. Resolves once the
+// match has started.
+async function queueUp(game, alias, phoneKeyboard) {
   let named = false;
   let queued = false;
   await game.until(async () => {
@@ -39,11 +61,17 @@ async function queueUp(game, alias) {
       await game.tap('Question/Cancel');
     } else if (!named && await game.shown('Alias/Card/Field')) {
       await game.tap('Alias/Card/Field');
-      await game.page.keyboard.type(alias);
+      if (!(await keyboardShown(game))) throw new Error('no keyboard for the alias field');
+      if (phoneKeyboard) {
+        await typeOnThePhone(game, alias);
+      } else {
+        await game.page.keyboard.type(alias);
+      }
       await game.tap('Alias/Card/OK');
       named = true;
     } else if (!queued && !(await game.shown('Alias')) &&
                await game.shown('Menu/Content/Column/Online/Play Online')) {
+      if (await keyboardShown(game)) throw new Error('the keyboard stays after the alias');
       await game.tap('Menu/Content/Column/Online/Play Online');
       queued = true;
     }
@@ -68,7 +96,12 @@ export async function onlineMatch(url, binary, profile, shots) {
       await game.firstFrame(5000);
       games.push(game);
     }
-    await Promise.all([queueUp(games[0], 'anna'), queueUp(games[1], 'bjorn')]);
+    await Promise.all([queueUp(games[0], 'anna', false), queueUp(games[1], 'bjorn', true)]);
+    const names = await Promise.all(games.map((g) => g.probe('text:Game/Opponent/Name')));
+    // Exactly the aliases typed: the phone keyboard's deletion took its last letter back.
+    if (!/(^|\s)bjorn$/.test(names[0]) || !/(^|\s)anna$/.test(names[1])) {
+      throw new Error(`the pages name their opponents ${JSON.stringify(names)}`);
+    }
     const teams = await Promise.all(games.map(async (g) => (await g.state()).team));
     const attacker = games[teams.indexOf(0)];
     const defender = games[teams.indexOf(1)];

@@ -9,14 +9,14 @@ const scale = 2.625;
 
 // A fresh profile each time (`dir` must not exist yet). Playwright adds --no-sandbox itself
 // when it runs as root.
-export async function launchPhone(dir, viewport = portrait) {
+export async function launchPhone(dir, viewport = portrait, deviceScaleFactor = scale) {
   return chromium.launchPersistentContext(dir, {
     executablePath: process.env.TAFL_CHROMIUM,
     headless: true,
     args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
     viewport,
-    deviceScaleFactor: scale,
+    deviceScaleFactor,
     hasTouch: true,
     isMobile: true,
   });
@@ -81,7 +81,8 @@ export class Game {
 
   // A finger's tap in CSS pixels; the game's positions are canvas pixels.
   async tapAt(p) {
-    await this.page.touchscreen.tap(p.x / scale, p.y / scale);
+    const ratio = await this.page.evaluate(() => window.devicePixelRatio);
+    await this.page.touchscreen.tap(p.x / ratio, p.y / ratio);
     await this.frames(3);
   }
 

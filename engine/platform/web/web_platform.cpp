@@ -18,6 +18,20 @@ namespace engine {
 
 namespace {
 
+// Each shown frame's cost for the page's measurements (scripts/web --bench): milliseconds
+// drawing and putting it on the canvas, and the share of the screen drawn. The last 600.
+// clang-format off
+EM_JS(void, tafl_frame_timing, (double draw_ms, double put_ms, double share), {
+    var times = Module.taflTimes || (Module.taflTimes = []);
+    times.push({draw: draw_ms, put: put_ms, share: share});
+    if (times.length > 600) times.shift();
+});
+
+// Module.taflDrawWhole set: every frame is drawn and shown whole, changed or not (to measure
+// the worst case).
+EM_JS(int, tafl_draw_whole, (), { return Module.taflDrawWhole ? 1 : 0; });
+// clang-format on
+
 class WebPlatform : public Platform {
   public:
     WebPlatform(const WebPlatformOptions& options)
@@ -58,6 +72,9 @@ class WebPlatform : public Platform {
     Vec2i ScreenSize() const override { return size_; }
 
     void Present(const DrawList& list) override {
+        if (tafl_draw_whole()) {
+            damage_.Reset();
+        }
         const std::vector<RectI>& changed = damage_.Next(list, size_);
         if (changed.empty()) {
             return;
@@ -66,11 +83,17 @@ class WebPlatform : public Platform {
         for (const RectI& r : changed) {
             parts_.push_back({r.x, r.y, r.w, r.h});
         }
+        const double start = emscripten_get_now();
         canvas_->Draw(list, size_, parts_);
+        const double drawn = emscripten_get_now();
         const auto* pixels = static_cast<const uint8_t*>(frame_->pixels);
+        double area = 0;
         for (const RectI& r : changed) {
             display_.Put(pixels, frame_->pitch / 4, r);
+            area += static_cast<double>(r.w) * r.h;
         }
+        tafl_frame_timing(drawn - start, emscripten_get_now() - drawn,
+                          area / (static_cast<double>(size_.x) * size_.y));
         shown_ = true;
     }
 
