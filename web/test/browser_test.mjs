@@ -86,15 +86,34 @@ await check('WebTafl.TapsPlayAMoveAgainstTheComputerAndItAnswers', async () => {
   played = true;
 });
 
+await check('WebTafl.TwoFingersSpreadingZoomInOnTheBoard', async () => {
+  expect(played, 'no match to zoom');
+  const square = async () => {
+    const a = await game.square(0, 0);
+    const b = await game.square(1, 0);
+    return Math.hypot(b.x - a.x, b.y - a.y);
+  };
+  await game.settle();
+  const before = await square();
+  await game.pinch(60, 220);
+  await game.settle();
+  const after = await square();
+  expect(after > before * 1.3, `a square is ${after.toFixed(1)} px wide after the pinch, ` +
+                               `${before.toFixed(1)} px before`);
+  await game.shot('match-zoomed-portrait');
+});
+
 await check('WebTafl.TurningThePhoneFramesTheBoardAgainAndTheMenuFollows', async () => {
   expect(played, 'no match to turn');
   await page.setViewportSize(landscape);
   await game.until(async () => (await game.canvasSize()).width === 1922, 'the canvas turns');
   await game.settle();
-  const corner = await game.square(0, 0);
+  // The board's middle square (it was zoomed in on, so a corner may be out of sight).
+  const middle = Math.floor((await game.state()).width / 2);
+  const p = await game.square(middle, middle);
   const size = await game.canvasSize();
-  expect(corner && corner.x > 0 && corner.x < size.width && corner.y > 0 && corner.y < size.height,
-         `the board is on the turned screen (square 0,0 at ${JSON.stringify(corner)})`);
+  expect(p && p.x > 0 && p.x < size.width && p.y > 0 && p.y < size.height,
+         `the board is on the turned screen (its middle at ${JSON.stringify(p)})`);
   await game.shot('match-landscape');
   await game.tap('Game/Resign');
   await game.tap('Resign Panel/Card/Yes');

@@ -99,6 +99,25 @@ export class Game {
     await this.tapAt(p);
   }
 
+  // Two fingers `from` CSS pixels apart about the screen's middle, moved to `to` apart over
+  // `steps` frames (real touch events with two ids, as a phone sends them).
+  async pinch(from, to, steps = 12) {
+    const size = this.page.viewportSize();
+    const cdp = await this.page.context().newCDPSession(this.page);
+    const points = (gap) => [{ x: size.width / 2 - gap / 2, y: size.height / 2, id: 1 },
+                             { x: size.width / 2 + gap / 2, y: size.height / 2, id: 2 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(from) });
+    await this.frames(2);
+    for (let i = 1; i <= steps; i++) {
+      await cdp.send('Input.dispatchTouchEvent',
+                     { type: 'touchMove', touchPoints: points(from + (to - from) * i / steps) });
+      await this.frames(1);
+    }
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await this.frames(2);
+    await cdp.detach();
+  }
+
   // Until the camera stops moving: the same square in the same place a few frames apart.
   async settle() {
     let last = null;
