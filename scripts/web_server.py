@@ -21,9 +21,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     }
 
     def end_headers(self):
-        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
-        self.send_header("Cross-Origin-Resource-Policy", "same-origin")
+        if not self.server.plain:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+            self.send_header("Cross-Origin-Resource-Policy", "same-origin")
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
@@ -38,6 +39,8 @@ def main():
     parser.add_argument("--port", type=int, default=8000, help="port (default 8000; 0: any)")
     parser.add_argument("--host", default="127.0.0.1", help="address (default 127.0.0.1)")
     parser.add_argument("--quiet", action="store_true", help="no line per request")
+    parser.add_argument("--plain", action="store_true",
+                        help="leave the isolation headers out (to see the page say it needs them)")
     args = parser.parse_args()
     handler = functools.partial(Handler, directory=args.root)
     try:
@@ -46,6 +49,7 @@ def main():
         print(f"error: cannot listen on {args.host}:{args.port}: {e.strerror}", file=sys.stderr)
         return 1
     server.quiet = args.quiet
+    server.plain = args.plain
     host, port = server.server_address[:2]
     # The first line says where: the tests read the port from it.
     print(f"serving http://{host}:{port}/", flush=True)

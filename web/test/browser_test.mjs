@@ -1,9 +1,11 @@
-// The game's page in headless chromium, as a phone shows it: node browser_test.mjs URL.
+// The game's page in headless chromium, as a phone shows it: node browser_test.mjs URL SITE.
 // Each check prints one line; the run fails when one does. Screenshots of the phone's screen
 // go to $TAFL_WEB_SHOTS for people to look at.
 import { mkdirSync, mkdtempSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { spawn } from 'node:child_process';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { Game, launchPhone, portrait, landscape } from './phone.mjs';
 import { onlineMatch } from './online_test.mjs';
@@ -15,7 +17,8 @@ const OPENING = {
   9: { from: [4, 7], to: [1, 7] },
 };
 
-const url = process.argv[2];
+const [url, site] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
 const shots = process.env.TAFL_WEB_SHOTS;
 mkdirSync(shots, { recursive: true });
 
@@ -62,6 +65,8 @@ await check('WebTafl.TapsPlayAMoveAgainstTheComputerAndItAnswers', async () => {
   expect(started, 'the page did not start');
   await game.tap('Question/Cancel');
   await game.until(async () => !(await game.shown('Question')), 'the question closes');
+  await game.until(async () => (await game.audioState()) === 'running',
+                   'the sound output runs after the first touch');
   await game.shot('menu-portrait');
   await game.tap('Menu/Content/Column/Play AI');
   await game.until(() => game.shown('Set-up/Begin'), 'the set-up screen opens');
@@ -141,6 +146,35 @@ await check('WebTafl.AReloadKeepsTheSettings', async () => {
 });
 
 await context.close();
+
+await check('WebTafl.WithoutCrossOriginIsolationThePageSaysWhatItNeeds', async () => {
+  const plain = spawn('python3', [join(here, '../../scripts/web_server.py'), '--root', site,
+                                  '--port', '0', '--quiet', '--plain']);
+  try {
+    const address = await new Promise((resolve, reject) => {
+      plain.stdout.on('data', (d) => {
+        const m = /serving (\S+)/.exec(String(d));
+        if (m) resolve(m[1]);
+      });
+      plain.on('exit', (code) => reject(new Error(`the plain server exited (${code})`)));
+    });
+    const other = await launchPhone(join(profile, 'plain'));
+    try {
+      const page2 = other.pages()[0] || await other.newPage();
+      await page2.goto(address);
+      await page2.waitForFunction(() => window.taflFailed, null, { timeout: 5000 });
+      const text = await page2.locator('#problem').innerText();
+      expect(/Cross-Origin-Opener-Policy/.test(text) && /SharedArrayBuffer/.test(text),
+             `the page says: ${text}`);
+      expect(await page2.locator('#loading').isHidden(), 'the loading indicator stays');
+      await page2.screenshot({ path: join(shots, 'not-isolated-portrait.png') });
+    } finally {
+      await other.close();
+    }
+  } finally {
+    plain.kill();
+  }
+});
 
 const server = process.env.TAFL_SERVER;
 if (server && existsSync(server)) {

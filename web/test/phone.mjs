@@ -53,6 +53,10 @@ export class Game {
   }
 
   state() { return this.probe('state'); }
+  audioState() {
+    return this.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext &&
+                                    Module.SDL2.audioContext.state);
+  }
   square(x, y) { return this.probe(`square:${x},${y}`); }
   async shown(path) { return (await this.probe(`control:${path}`)) !== null; }
 
