@@ -91,7 +91,7 @@ await check('WebTafl.TapsPlayAMoveAgainstTheComputerAndItAnswers', async () => {
   played = true;
 });
 
-await check('WebTafl.TwoFingersSpreadingZoomInOnTheBoard', async () => {
+await check('WebTafl.TwoFingersSpreadingZoomInAndTheWheelZoomsOut', async () => {
   expect(played, 'no match to zoom');
   const square = async () => {
     const a = await game.square(0, 0);
@@ -106,6 +106,17 @@ await check('WebTafl.TwoFingersSpreadingZoomInOnTheBoard', async () => {
   expect(after > before * 1.3, `a square is ${after.toFixed(1)} px wide after the pinch, ` +
                                `${before.toFixed(1)} px before`);
   await game.shot('match-zoomed-portrait');
+  // The mouse's wheel turned away from the user zooms out again, as on the desktop.
+  const viewport = page.viewportSize();
+  await page.mouse.move(viewport.width / 2, viewport.height / 2);
+  for (let i = 0; i < 12; i++) {  // twelve notches, a little each as on the desktop
+    await page.mouse.wheel(0, -100);
+    await game.frames(2);
+  }
+  await game.settle();
+  const out = await square();
+  expect(out < after * 0.97, `a square is ${out.toFixed(1)} px wide after the wheel, ` +
+                            `${after.toFixed(1)} px before`);
 });
 
 await check('WebTafl.TurningThePhoneFramesTheBoardAgainAndTheMenuFollows', async () => {
