@@ -33,6 +33,11 @@ Module.preRun.push(function() {
   }
   syncAfter('rename');
   syncAfter('unlink');
+  // A page put away (another app, a closed tab) gets one more, in case a save is still on
+  // its way.
+  document.addEventListener('visibilitychange', function() {
+    if (document.visibilityState === 'hidden') sync();
+  });
 });
 
 // ?server=ws://host:port names the matchmaking server's WebSocket; by default the page's own

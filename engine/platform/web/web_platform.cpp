@@ -34,7 +34,7 @@ EM_JS(int, tafl_draw_whole, (), { return Module.taflDrawWhole ? 1 : 0; });
 
 class WebPlatform : public Platform {
   public:
-    WebPlatform(const WebPlatformOptions& options)
+    explicit WebPlatform(const WebPlatformOptions& options)
         : display_(options.canvas), input_(options.canvas), mixer_(options.sample_rate) {}
 
     ~WebPlatform() override { audio_.reset(); }
