@@ -34,6 +34,7 @@ uint32_t Seed(uint32_t configured) {
 Lobby::Lobby(asio::any_io_executor executor, const ServerConfig& config,
              const MapCatalogue::Entry& map, LogFn log, ServerMetrics& metrics)
     : executor_(std::move(executor)),
+      courier_(executor_),
       config_(config),
       metrics_(metrics),
       map_(map),
@@ -57,7 +58,7 @@ void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& me
         HandleConnect(session, message.value);
         return;
     }
-    Player* player = Find(session->identity);
+    Player* player = session->player;
     if (player == nullptr || player->session != session) {
         return;  // a replaced connection's last words
     }
@@ -127,6 +128,7 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
     Player& player = it->second;
     idle_.Remove(identity);
     session->identity = identity;
+    session->player = &player;
     session->Announce();
     if (std::shared_ptr<Session> old = std::exchange(player.session, session)) {
         old->Close("replaced by a new connection of the same player");

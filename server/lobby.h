@@ -11,6 +11,7 @@
 
 #include <asio/any_io_executor.hpp>
 
+#include "server/courier.h"
 #include "server/identity_rate.h"
 #include "server/idle_players.h"
 #include "server/log_throttle.h"
@@ -34,6 +35,9 @@ class Lobby : public SessionHandler {
           const MapCatalogue::Entry& map, LogFn log, ServerMetrics& metrics);
 
     const asio::any_io_executor& Executor() const override { return executor_; }
+    void Hand(const asio::any_io_executor& to, std::function<void()> work) override {
+        courier_.Hand(to, std::move(work));
+    }
     void OnMessage(const std::shared_ptr<Session>& session, const Message& message,
                    Clock::time_point arrived) override;
     void OnClosed(Session& session, const std::string& reason) override;
@@ -84,6 +88,7 @@ class Lobby : public SessionHandler {
     void Finish(std::shared_ptr<Match> match);
 
     asio::any_io_executor executor_;
+    Courier courier_;
     const ServerConfig& config_;
     ServerMetrics& metrics_;
     const MapCatalogue::Entry& map_;

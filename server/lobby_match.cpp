@@ -100,6 +100,7 @@ void Lobby::StartMatch(std::shared_ptr<Match> match) {
 
     for (int team = 0; team < 2; ++team) {
         Player& player = *Find(match->identities[size_t(team)]);
+        match->players[size_t(team)] = &player;
         player.state = PlayerState::Game;
         player.team = team;
         player.session->Send({"team", std::to_string(team)});
@@ -155,7 +156,9 @@ void Lobby::HandleMove(Player& player, const std::string& value, Clock::time_poi
     ++match->moves;
     metrics_.moves_relayed.fetch_add(1, std::memory_order_relaxed);
     // Framed once, on its way to the one opponent.
-    SendTo(match->identities[size_t(Other(player.team))], {"makemove", ToJson(move)}, arrived);
+    if (const Player* opponent = match->players[size_t(Other(player.team))]; opponent->session) {
+        opponent->session->Send({"makemove", ToJson(move)}, arrived);
+    }
     if (match->Decided()) {
         BoardDecided(match);
     }

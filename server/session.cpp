@@ -4,7 +4,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
-#include <asio/dispatch.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
@@ -58,11 +57,11 @@ void Session::Send(const Message& message, Clock::time_point relayed_from) {
     if (!Open()) {
         return;
     }
-    asio::dispatch(socket_.get_executor(), [self = shared_from_this(), relayed_from,
-                                            bytes = MessageEncoder().Encode(message)]() mutable {
+    // Framed on the connection's thread, once: the lobby's thread is the one every move passes.
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this(), relayed_from, message] {
         if (self->Open()) {
             self->relayed_from_ = relayed_from;
-            self->transport_->Send(std::move(bytes));
+            self->transport_->Send(MessageEncoder().Encode(message));
             self->relayed_from_ = {};
         }
     });
@@ -83,13 +82,13 @@ void Session::Queue(std::vector<uint8_t> bytes) {
 
 void Session::Close(const std::string& reason) {
     dropped_.store(true, std::memory_order_relaxed);
-    asio::dispatch(socket_.get_executor(),
-                   [self = shared_from_this(), reason] { self->DoClose(reason); });
+    handler_.Hand(socket_.get_executor(),
+                  [self = shared_from_this(), reason] { self->DoClose(reason); });
 }
 
 void Session::CloseWhenSent(const std::string& reason) {
     dropped_.store(true, std::memory_order_relaxed);
-    asio::dispatch(socket_.get_executor(), [self = shared_from_this(), reason] {
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this(), reason] {
         self->close_when_sent_ = reason;
         if (self->outbox_.empty()) {
             self->DoClose(reason);
@@ -98,7 +97,7 @@ void Session::CloseWhenSent(const std::string& reason) {
 }
 
 void Session::Announce() {
-    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this()] {
         if (!self->announced_) {
             self->announced_ = true;
             self->decoder_.SetMaxContentLength(FrameLimits::kMaxContentLength);
@@ -147,6 +146,9 @@ asio::awaitable<void> Session::Reader(std::shared_ptr<Session> self) {
 }
 
 void Session::Take(const std::shared_ptr<Session>& self, std::span<const uint8_t> bytes) {
+    if (!Open()) {
+        return;  // closed while the read was completing: the handler has heard the last of it
+    }
     const auto now = Clock::now();
     if (!WithinByteRate(bytes.size(), now)) {
         Refuse(Refusal::ByteRate,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,6 +24,7 @@
 #include "server/stream_transport.h"
 
 class Session;
+struct Player;
 
 // What a session reports to the matchmaking logic. Both calls run on the handler's executor
 // (one strand), posted there in the order the session saw things.
@@ -32,6 +34,8 @@ class SessionHandler {
 
     virtual ~SessionHandler() = default;
     virtual const asio::any_io_executor& Executor() const = 0;
+    // Runs `work` on `to` (a connection's executor), in the order handed; called on Executor().
+    virtual void Hand(const asio::any_io_executor& to, std::function<void()> work) = 0;
     // `arrived`: when the bytes that completed the message were read.
     virtual void OnMessage(const std::shared_ptr<Session>& session, const Message& message,
                            Clock::time_point arrived) = 0;
@@ -41,18 +45,20 @@ class SessionHandler {
 };
 
 // One client connection: a reader, a writer with its queue, and a watchdog, as three
-// coroutines on the connection's own strand. The session enforces the connection's limits
-// itself and closes on any of them: a frame the decoder refuses, a frame over kMaxFirstContent
-// before the connection has announced itself, no "connect" within `connect_wait`, more than
-// max_bytes_per_second or max_messages_per_second, more than max_queued_frames waiting for a
-// reader that does not read, or nothing heard for `idle` (halfway there it sends an empty
-// "makemove", which a live client answers with "confirm", so only a dead or silent peer reaches
-// the limit). Map values are never inflated: the server has no use for a client's map.
+// coroutines on the connection's executor (its thread's io_context, or a strand). The session
+// enforces the connection's limits itself and closes on any of them: a frame the decoder refuses, a
+// frame over kMaxFirstContent before the connection has announced itself, no "connect" within
+// `connect_wait`, more than max_bytes_per_second or max_messages_per_second, more than
+// max_queued_frames waiting for a reader that does not read, or nothing heard for `idle` (halfway
+// there it sends an empty "makemove", which a live client answers with "confirm", so only a dead or
+// silent peer reaches the limit). Map values are never inflated: the server has no use for a
+// client's map.
 //
 // What carries the frames over the socket (plain TCP or WebSocket) is the transport's business;
 // the limits count the bytes read from the socket, whatever they carry.
 //
-// Send, Close and Announce may be called from any thread; they are carried out on the strand.
+// Send, Close, CloseWhenSent and Announce are the handler's calls, made on its executor; they are
+// carried out on the connection's, handed over by the handler (SessionHandler::Hand).
 class Session : public std::enable_shared_from_this<Session> {
   public:
     using Clock = std::chrono::steady_clock;
@@ -60,13 +66,14 @@ class Session : public std::enable_shared_from_this<Session> {
     // A "connect" with the longest identity is about 100 bytes.
     static constexpr size_t kMaxFirstContent = 512;
 
-    // `socket` is bound to the connection's strand.
+    // `socket` is bound to the connection's executor, which runs one handler at a time.
     Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
             uint64_t id, ConnectionLimits::Slot slot, const StreamTransport::Factory& transport,
             ServerMetrics& metrics);
     void Start();
 
-    // Frames `message` here and queues the bytes; a queue over the limit closes the session.
+    // Frames `message` on the connection's thread and queues the bytes; a queue over the limit
+    // closes the session.
     // `relayed_from`: when the move this relays was read, for the latency figures.
     void Send(const Message& message, Clock::time_point relayed_from = {});
     // Idempotent; the handler hears of it once, and of no message after this call.
@@ -84,6 +91,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
     // The handler's own: read and written on its executor only; empty before "connect".
     std::string identity;
+    // The handler's record of `identity`, set with it: valid while the handler hears from this
+    // connection (the handler keeps a connected player, and hears nothing once it closed one).
+    Player* player = nullptr;
 
   private:
     struct Outgoing {
