@@ -40,7 +40,7 @@ Lobby::Lobby(asio::any_io_executor executor, const ServerConfig& config,
       rng_(Seed(config.seed)),
       new_identities_(config.max_new_identities_per_minute) {}
 
-void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& message) {
+void Lobby::OnMessage(const std::shared_ptr<Link>& session, const Message& message) {
     ForgetExpired();
     if (session->identity.empty()) {
         if (message.action != "connect") {
@@ -74,7 +74,7 @@ void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& me
     }
 }
 
-void Lobby::OnClosed(Session& session, const std::string& reason) {
+void Lobby::OnClosed(Link& session, const std::string& reason) {
     Player* player = session.identity.empty() ? nullptr : Find(session.identity);
     Log("connection " + std::to_string(session.Id()) + " (" + session.Peer() +
         (player ? ", " + Who(*player) : std::string()) + ") closed: " + reason);
@@ -95,7 +95,7 @@ void Lobby::OnClosed(Session& session, const std::string& reason) {
     ForgetIfIdle(session.identity);
 }
 
-void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::string& identity) {
+void Lobby::HandleConnect(const std::shared_ptr<Link>& session, const std::string& identity) {
     if (!ValidIdentity(identity)) {
         session->Close("connect without a valid identity");
         return;
@@ -119,7 +119,7 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
     Player& player = it->second;
     idle_.Remove(identity);
     session->identity = identity;
-    if (std::shared_ptr<Session> old = std::exchange(player.session, session)) {
+    if (std::shared_ptr<Link> old = std::exchange(player.session, session)) {
         old->Close("replaced by a new connection of the same player");
     }
     Log("connection " + std::to_string(session->Id()) + " (" + session->Peer() + ") is " +

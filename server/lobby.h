@@ -12,11 +12,12 @@
 
 #include "server/identity_rate.h"
 #include "server/idle_players.h"
+#include "server/link.h"
 #include "server/map_catalogue.h"
 #include "server/match.h"
+#include "server/match_store.h"
 #include "server/player.h"
 #include "server/server_config.h"
-#include "server/session.h"
 
 // The matchmaking logic: who is who, the queue, the matches and their authoritative boards.
 // Everything runs on the server's one thread, so nothing here is locked.
@@ -30,14 +31,21 @@ class Lobby : public SessionHandler {
     Lobby(asio::any_io_executor executor, const ServerConfig& config,
           const MapCatalogue::Entry& map, LogFn log);
 
-    void OnMessage(const std::shared_ptr<Session>& session, const Message& message) override;
-    void OnClosed(Session& session, const std::string& reason) override;
+    void OnMessage(const std::shared_ptr<Link>& session, const Message& message) override;
+    void OnClosed(Link& session, const std::string& reason) override;
 
     size_t MatchesFinished() const { return matches_finished_; }
 
+    // Running matches are written to `store` as they go (none: kept in memory only).
+    void SetStore(MatchStore* store) { store_ = store; }
+    // Takes over a match another process ran: its players have `grace` to come back. False
+    // (and logged) when the moves do not replay or a player is in another match here.
+    bool Restore(const StoredMatch& stored);
+    std::vector<StoredMatch> Running() const;
+
   private:
     // Connections, aliases, queue.
-    void HandleConnect(const std::shared_ptr<Session>& session, const std::string& identity);
+    void HandleConnect(const std::shared_ptr<Link>& session, const std::string& identity);
     void HandleRegister(Player& player, const std::string& typed);
     void HandleEnterQueue(Player& player);
     void HandleLeaveQueue(Player& player);
@@ -64,6 +72,8 @@ class Lobby : public SessionHandler {
     void PlayerLeft(Player& player);
     void PlayerReturned(Player& player);
     void Finish(std::shared_ptr<Match> match);
+    std::unique_ptr<RulesMatch> FreshReferee() const;
+    StoredMatch Stored(const Match& match) const;
 
     asio::any_io_executor executor_;
     const ServerConfig& config_;
@@ -78,4 +88,5 @@ class Lobby : public SessionHandler {
     std::unordered_map<uint64_t, std::shared_ptr<Match>> matches_;
     uint64_t next_match_id_ = 1;
     size_t matches_finished_ = 0;
+    MatchStore* store_ = nullptr;  // not owned
 };

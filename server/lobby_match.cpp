@@ -89,10 +89,10 @@ void Lobby::StartMatch(std::shared_ptr<Match> match) {
     if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
         std::swap(match->identities[0], match->identities[1]);
     }
-    BoardRules board;
-    board.board = Serialize::DeepClone(map_.board);
-    ApplyRuleFixtures(board);
-    match->referee = std::make_unique<RulesMatch>(board.board);
+    match->referee = FreshReferee();
+    if (store_ != nullptr) {
+        store_->Started(Stored(*match));
+    }
 
     for (int team = 0; team < 2; ++team) {
         Player& player = *Find(match->identities[size_t(team)]);
@@ -149,6 +149,10 @@ void Lobby::HandleMove(Player& player, const std::string& value) {
         return;
     }
     ++match->moves;
+    match->played.push_back(ToJson(move));
+    if (store_ != nullptr) {
+        store_->Moved(match->id, match->played.size() - 1, match->played.back());
+    }
     SendTo(match->identities[size_t(Other(player.team))], {"makemove", ToJson(move)});
     if (match->Decided()) {
         BoardDecided(match);
@@ -273,4 +277,7 @@ void Lobby::Finish(std::shared_ptr<Match> match) {
     }
     matches_.erase(match->id);
     ++matches_finished_;
+    if (store_ != nullptr) {
+        store_->Ended(match->id);
+    }
 }

@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
                    "new players one address may bring per minute (0: no limit)")
         ->capture_default_str();
     app.add_option("--seed", config.seed, "seed of the team draws (0: random)");
+    app.add_option("--redis", config.redis,
+                   "join a cluster sharing this Redis: redis://[:password@]host[:port][/db]");
     CLI11_PARSE(app, argc, argv);
     config.grace = Seconds(grace);
     config.idle = Seconds(idle);

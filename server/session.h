@@ -17,19 +17,8 @@
 #include "net/message_decoder.h"
 #include "net/message_encoder.h"
 #include "server/connection_limits.h"
+#include "server/link.h"
 #include "server/server_config.h"
-
-class Session;
-
-// What a session reports to the matchmaking logic. Both calls run on the server's one thread.
-class SessionHandler {
-  public:
-    virtual ~SessionHandler() = default;
-    virtual void OnMessage(const std::shared_ptr<Session>& session, const Message& message) = 0;
-    // Called once after the session closed for any reason (also when the handler closed it);
-    // always from a fresh handler, never from inside Close.
-    virtual void OnClosed(Session& session, const std::string& reason) = 0;
-};
 
 // One client connection: a reader, a writer with its queue, and a watchdog, as three
 // coroutines on the server's io_context. The session enforces the connection's limits itself
@@ -39,7 +28,7 @@ class SessionHandler {
 // reader that does not read, or nothing heard for `idle` (halfway there it sends an empty
 // "makemove", which a live client answers with "confirm", so only a dead or silent peer reaches
 // the limit). Map values are never inflated: the server has no use for a client's map.
-class Session : public std::enable_shared_from_this<Session> {
+class Session : public Link, public std::enable_shared_from_this<Session> {
   public:
     using Clock = std::chrono::steady_clock;
 
@@ -51,18 +40,15 @@ class Session : public std::enable_shared_from_this<Session> {
     void Start();
 
     // Frames `message` and queues it; a queue over the limit closes the session.
-    void Send(const Message& message);
+    void Send(const Message& message) override;
     // Idempotent; the handler hears of it once.
-    void Close(const std::string& reason);
+    void Close(const std::string& reason) override;
 
     bool Open() const { return !closed_; }
-    uint64_t Id() const { return id_; }
-    const std::string& Peer() const { return peer_; }
+    uint64_t Id() const override { return id_; }
+    const std::string& Peer() const override { return peer_; }
     // The remote address as the per-address limits count it.
-    const std::string& Address() const { return slot_.Address(); }
-
-    // Set by the handler once the connection has announced itself; empty before.
-    std::string identity;
+    const std::string& Address() const override { return slot_.Address(); }
 
   private:
     asio::awaitable<void> Reader(std::shared_ptr<Session> self);

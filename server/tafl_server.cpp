@@ -16,7 +16,17 @@ TaflServer::TaflServer(ServerConfig config, LogFn log)
       catalogue_(config_.assets),
       lobby_(io_.get_executor(), config_, catalogue_.Find(config_.map), log_),
       acceptor_(io_),
-      signals_(io_) {}
+      signals_(io_) {
+    if (!config_.redis.empty()) {
+        std::string error;
+        std::optional<RedisUrl> url = RedisUrl::Parse(config_.redis, error);
+        if (!url) {
+            throw std::runtime_error("--redis: " + error);
+        }
+        cluster_ = std::make_unique<ClusterNode>(io_.get_executor(), config_,
+                                                 catalogue_.Find(config_.map), *url, log_);
+    }
+}
 
 TaflServer::~TaflServer() = default;
 
@@ -31,6 +41,16 @@ void TaflServer::Start() {
     log_("listening on " + config_.bind + ":" + std::to_string(port_) + ", map " +
          catalogue_.Find(config_.map).board->name);
     asio::co_spawn(io_, Accept(), asio::detached);
+    if (cluster_) {
+        cluster_->Start();
+    }
+}
+
+SessionHandler& TaflServer::Handler() {
+    if (cluster_) {
+        return *cluster_;
+    }
+    return lobby_;
 }
 
 void TaflServer::Run() {
@@ -120,7 +140,7 @@ void TaflServer::Admit(asio::ip::tcp::socket socket) {
         }
         return;
     }
-    auto session = std::make_shared<Session>(std::move(socket), lobby_, config_, next_session_id_++,
-                                             std::move(*slot));
+    auto session = std::make_shared<Session>(std::move(socket), Handler(), config_,
+                                             next_session_id_++, std::move(*slot));
     session->Start();
 }

@@ -11,6 +11,7 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/signal_set.hpp>
 
+#include "server/cluster/cluster_node.h"
 #include "server/connection_limits.h"
 #include "server/lobby.h"
 #include "server/log_throttle.h"
@@ -22,7 +23,10 @@
 // (in all, and per address) and rests a moment when accepting fails, out of descriptors most
 // often, instead of trying again at once.
 //
-//     TaflServer server(config, log);  // loads the maps; throws on a bad map or folder
+// With a Redis URL in the configuration the process is one of a cluster (ClusterNode) and its
+// connections are relayed to the cluster's lobby instead of its own.
+//
+//     TaflServer server(config, log);  // loads the maps; throws on a bad map, folder or URL
 //     server.Start();                  // binds and listens; throws when it cannot
 //     server.Run();                    // until Stop()
 class TaflServer {
@@ -45,6 +49,7 @@ class TaflServer {
     asio::awaitable<void> Accept();
     void Admit(asio::ip::tcp::socket socket);
     void SetConnectionLimits();
+    SessionHandler& Handler();
 
     // Before io_: the sessions its coroutines still hold give their slots back as it goes.
     ConnectionLimits limits_;
@@ -53,6 +58,7 @@ class TaflServer {
     LogFn log_;
     MapCatalogue catalogue_;
     Lobby lobby_;
+    std::unique_ptr<ClusterNode> cluster_;  // with --redis: the lobby is the cluster's
     asio::ip::tcp::acceptor acceptor_;
     asio::signal_set signals_;
     uint16_t port_ = 0;
