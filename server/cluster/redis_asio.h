@@ -1,5 +1,9 @@
 #pragma once
 
+// A standard header first: Asio picks its allocator from what the library declared so far, and
+// every file must agree.
+#include <memory>
+
 #include <asio/any_io_executor.hpp>
 
 struct redisAsyncContext;
