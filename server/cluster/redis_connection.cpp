@@ -2,6 +2,7 @@
 
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
+#include <memory>
 #include <utility>
 
 #include <asio/post.hpp>
@@ -73,20 +74,31 @@ void RedisConnection::Connect(std::function<void(bool)> ready, std::function<voi
     AttachToAsio(*context, executor_);
     redisAsyncSetConnectCallback(context, &RedisConnection::OnConnected);
     redisAsyncSetDisconnectCallback(context, &RedisConnection::OnDisconnected);
+    // AUTH and SELECT go first; their errors are the ones worth reporting.
+    auto refusal = std::make_shared<std::string>();
+    const auto check = [refusal](const std::optional<RedisValue>& reply) {
+        if (reply && reply->IsError() && refusal->empty()) {
+            *refusal = reply->text;
+        }
+    };
     if (!url_.password.empty()) {
-        Command({"AUTH", url_.password});
+        Command({"AUTH", url_.password}, check);
     }
     if (url_.database != 0) {
-        Command({"SELECT", std::to_string(url_.database)});
+        Command({"SELECT", std::to_string(url_.database)}, check);
     }
-    Command({"PING"}, [this, ready = std::move(ready)](const std::optional<RedisValue>& reply) {
-        if (!reply || reply->IsError()) {
-            error_ = reply ? reply->text : error_.empty() ? "connection lost" : error_;
-            ready(false);
-            return;
-        }
-        ready(true);
-    });
+    Command({"PING"},
+            [this, refusal, ready = std::move(ready)](const std::optional<RedisValue>& reply) {
+                if (!refusal->empty() || !reply || reply->IsError()) {
+                    error_ = !refusal->empty() ? *refusal
+                             : reply           ? reply->text
+                             : error_.empty()  ? "connection lost"
+                                               : error_;
+                    ready(false);
+                    return;
+                }
+                ready(true);
+            });
 }
 
 bool RedisConnection::Command(const std::vector<std::string>& args, ReplyFn done) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,8 +43,9 @@ bool Answers(uint16_t port) {
         const timeval wait{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         char reply[16] = {};
+        // Any answer will do: one that needs a password says so (-NOAUTH).
         pong = ::write(fd, "PING\r\n", 6) == 6 && ::read(fd, reply, sizeof reply - 1) > 0 &&
-               std::string(reply).rfind("+PONG", 0) == 0;
+               (reply[0] == '+' || reply[0] == '-');
     }
     ::close(fd);
     return pong;
@@ -55,7 +57,7 @@ bool RedisChild::Installed() {
     return ::access(kBinary, X_OK) == 0;
 }
 
-RedisChild::RedisChild() : port_(FreePort()) {
+RedisChild::RedisChild(std::string password) : password_(std::move(password)), port_(FreePort()) {
     Spawn();
 }
 
@@ -73,6 +75,9 @@ void RedisChild::Spawn() {
         kBinary,   "--bind", "127.0.0.1",    "--port", std::to_string(port_),
         "--save",  "",       "--appendonly", "no",     "--loglevel",
         "warning", "--dir",  "/tmp"};
+    if (!password_.empty()) {
+        args.insert(args.end(), {"--requirepass", password_});
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());

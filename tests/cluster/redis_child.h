@@ -12,7 +12,8 @@ class RedisChild {
     static constexpr const char* kBinary = "/usr/bin/redis-server";
     static bool Installed();
 
-    RedisChild();
+    // `password`: clients must AUTH with it (none when empty).
+    explicit RedisChild(std::string password = "");
     ~RedisChild();  // stops it
 
     uint16_t Port() const { return port_; }
@@ -24,6 +25,7 @@ class RedisChild {
     void Spawn();
     void Stop();
 
+    std::string password_;
     uint16_t port_ = 0;
     pid_t pid_ = -1;
 };
