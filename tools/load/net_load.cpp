@@ -108,8 +108,11 @@ int main(int argc, char** argv) {
     }
     const uint16_t port = server ? server->Port() : uint16_t(connect_port);
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
-    std::printf("server on port %u, idle memory %ld KiB\n", port,
-                server ? server->CurrentKiB() : -1L);
+    std::printf("server on port %u", port);
+    if (server) {
+        std::printf(", idle memory %ld KiB", server->CurrentKiB());
+    }
+    std::printf("\n");
 
     std::vector<std::unique_ptr<Worker>> workers;
     for (int i = 0; i < threads; ++i) {
@@ -242,8 +245,10 @@ int main(int argc, char** argv) {
     std::printf("relay latency p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 Percentile(total.latency_us, 0.50), Percentile(total.latency_us, 0.99),
                 Percentile(total.latency_us, 1.0));
-    std::printf("server memory: peak %ld KiB, at the end %ld KiB; %zu log lines\n", peak_kib,
-                end_kib, server ? server->LogLines() : size_t(0));
+    if (server) {
+        std::printf("server memory: peak %ld KiB, at the end %ld KiB; %zu log lines\n", peak_kib,
+                    end_kib, server->LogLines());
+    }
     std::printf("moves lost %ld, out of order or duplicated %ld, errors %ld\n", lost,
                 total.out_of_order, total.errors);
     const bool ok = !cut_short && lost == 0 && total.out_of_order == 0 && total.errors == 0 &&
