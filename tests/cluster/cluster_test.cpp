@@ -11,6 +11,7 @@
 
 #include "net/move_json.h"
 #include "net/sync_info.h"
+#include "tests/cluster/haproxy_child.h"
 #include "tests/cluster/redis_child.h"
 #include "tests/net/raw_peer.h"
 #include "tests/server/server_harness.h"
@@ -151,6 +152,34 @@ TEST_F(ClusterTest, PlayersOfAKilledProcessResumeTheirMatchOnAnother) {
     EXPECT_EQ(attacker_sync.team, 0);
     EXPECT_EQ(defender_sync.team, 1);
     PlayMoves(players, mirror, 4);
+}
+
+TEST_F(ClusterTest, APlayerWhoseProcessDiedComesBackThroughHaproxyWithinTheGracePeriod) {
+    if (!HaproxyChild::Installed()) {
+        GTEST_SKIP() << "haproxy is not installed (scripts/deps installs it)";
+    }
+    std::unique_ptr<ServerChild> one = StartProcess();  // leads
+    std::unique_ptr<ServerChild> two = StartProcess();
+    HaproxyChild front({two->Port(), one->Port()});  // two while it lives, then one
+    Players players = Pair(one->Port(), front.Port());
+    Mirror mirror;
+    PlayMoves(players, mirror, 3);
+    const bool a_attacks = players.attacker_id == "player-a";
+    std::unique_ptr<RawPeer>& stayed = a_attacks ? players.attacker : players.defender;
+    std::unique_ptr<RawPeer>& moved = a_attacks ? players.defender : players.attacker;
+
+    ::kill(two->Pid(), SIGKILL);
+    const std::optional<Message> gone = stayed->ReadUntil("opponentgone", Millis(6000));
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_GT(std::stoi(gone->value), 0);
+    EXPECT_LE(std::stoi(gone->value), 10);
+    SyncInfo sync;
+    moved = Resume(front.Port(), a_attacks ? players.defender_id : players.attacker_id, sync);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(sync.board, mirror.BoardText());
+    EXPECT_EQ(sync.current_team, mirror.Match().CurrentTeam());
+    EXPECT_TRUE(stayed->ReadUntil("opponentback").has_value());
+    PlayMoves(players, mirror, 3);
 }
 
 TEST_F(ClusterTest, MatchesOutliveARedisRestartOnTheirCoordinator) {

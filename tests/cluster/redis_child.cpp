@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/cluster/loopback_ports.h"
+
 namespace {
 
 sockaddr_in Loopback(uint16_t port) {
@@ -22,16 +24,6 @@ sockaddr_in Loopback(uint16_t port) {
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return addr;
-}
-
-uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = Loopback(0);
-    socklen_t size = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
-    ::close(fd);
-    return ntohs(addr.sin_port);
 }
 
 // True once the server answers PING.
@@ -57,7 +49,8 @@ bool RedisChild::Installed() {
     return ::access(kBinary, X_OK) == 0;
 }
 
-RedisChild::RedisChild(std::string password) : password_(std::move(password)), port_(FreePort()) {
+RedisChild::RedisChild(std::string password)
+    : password_(std::move(password)), port_(FreeLoopbackPort()) {
     Spawn();
 }
 
