@@ -150,6 +150,9 @@ void ClusterNode::Elect() {
                     return;
                 }
                 free_ticks_ = reply->integer == 0 ? free_ticks_ + 1 : 0;
+                if (reply->integer == 1) {
+                    renewed_ = std::chrono::steady_clock::now();
+                }
                 if (reply->integer == 1 && !leading_) {
                     Lead();
                 } else if (reply->integer == -1 && coordinator_) {
@@ -208,6 +211,13 @@ void ClusterNode::StepDown(const std::string& why) {
     }
 }
 
+// A lease that may have lapsed (renewals stuck behind a slow Redis) is not acted on: another
+// process may hold the lead by now.
+bool ClusterNode::LeaseHeld() const {
+    const auto margin = (kLeaseTicks - 1) * config_.cluster_tick;
+    return leading_ && std::chrono::steady_clock::now() - renewed_ < margin;
+}
+
 void ClusterNode::Publish(const std::string& channel, const nlohmann::json& note) {
     Command({"PUBLISH", channel, Dump(note)}, {});
 }
@@ -229,7 +239,7 @@ void ClusterNode::OnChannel(const std::string& channel, const std::string& paylo
     }
     try {
         if (channel == ClusterKeys::kLobby) {
-            if (coordinator_ && leading_) {
+            if (coordinator_ && LeaseHeld()) {
                 coordinator_->Take(note);
             }
         } else if (channel == ClusterKeys::kNodes) {
@@ -277,7 +287,8 @@ void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& me
     } else if (message.action == "leavequeue") {
         local.queued = false;
     }
-    Forward(*link, message);
+    // The lobby has no use for a client's map; its bytes need not cross Redis.
+    Forward(*link, message.action == "map" ? Message{"map", ""} : message);
 }
 
 void ClusterNode::OnClosed(Link& link, const std::string& reason) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ class ClusterNode : public SessionHandler {
     void Elect();
     void Lead();
     void StepDown(const std::string& why);
+    bool LeaseHeld() const;
     void Publish(const std::string& channel, const nlohmann::json& note);
     bool Command(const std::vector<std::string>& args, RedisConnection::ReplyFn done);
     void OnChannel(const std::string& channel, const std::string& payload);
@@ -76,7 +78,8 @@ class ClusterNode : public SessionHandler {
     bool connecting_ = false;
     bool was_down_ = false;  // logged once per outage
     bool leading_ = false;
-    int free_ticks_ = 0;  // ticks in a row the lead was seen free
+    int free_ticks_ = 0;                             // ticks in a row the lead was seen free
+    std::chrono::steady_clock::time_point renewed_;  // the lease's last renewal
     std::unique_ptr<Coordinator> coordinator_;
     std::unordered_map<uint64_t, Local> locals_;  // by session id
     asio::steady_timer tick_;
