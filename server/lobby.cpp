@@ -154,6 +154,9 @@ void Lobby::HandleRegister(Player& player, const std::string& typed) {
     }
     aliases_[key] = player.identity;
     player.alias = alias;
+    if (store_ != nullptr) {
+        store_->Registered(player.identity, alias);
+    }
     Log(Who(player) + ": registered alias " + Quote(alias));
     player.session->Send({"register", "confirm"});
 }
@@ -223,6 +226,9 @@ void Lobby::Forget(const std::string& identity) {
         return;
     }
     if (!it->second.alias.empty()) {
+        if (store_ != nullptr) {
+            store_->Forgot(identity);
+        }
         if (const auto held = aliases_.find(AliasKey(it->second.alias));
             held != aliases_.end() && held->second == identity) {
             aliases_.erase(held);

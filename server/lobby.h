@@ -13,9 +13,9 @@
 #include "server/identity_rate.h"
 #include "server/idle_players.h"
 #include "server/link.h"
+#include "server/lobby_store.h"
 #include "server/map_catalogue.h"
 #include "server/match.h"
-#include "server/match_store.h"
 #include "server/player.h"
 #include "server/server_config.h"
 
@@ -36,12 +36,17 @@ class Lobby : public SessionHandler {
 
     size_t MatchesFinished() const { return matches_finished_; }
 
-    // Running matches are written to `store` as they go (none: kept in memory only).
-    void SetStore(MatchStore* store) { store_ = store; }
+    // Running matches and aliases are written to `store` as they go (none: memory only).
+    void SetStore(LobbyStore* store) { store_ = store; }
     // Takes over a match another process ran: its players have `grace` to come back. False
     // (and logged) when the moves do not replay or a player is in another match here.
     bool Restore(const StoredMatch& stored);
     std::vector<StoredMatch> Running() const;
+    // Takes over an alias another process's lobby had given `identity`, unless one of the two
+    // is known here already or there is no room.
+    void RestoreAlias(const std::string& identity, const std::string& alias);
+    // identity, alias of every player that holds one.
+    std::vector<std::pair<std::string, std::string>> Aliases() const;
 
   private:
     // Connections, aliases, queue.
@@ -88,5 +93,5 @@ class Lobby : public SessionHandler {
     std::unordered_map<uint64_t, std::shared_ptr<Match>> matches_;
     uint64_t next_match_id_ = 1;
     size_t matches_finished_ = 0;
-    MatchStore* store_ = nullptr;  // not owned
+    LobbyStore* store_ = nullptr;  // not owned
 };

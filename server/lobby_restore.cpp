@@ -104,3 +104,28 @@ bool Lobby::Restore(const StoredMatch& stored) {
     }
     return true;
 }
+
+void Lobby::RestoreAlias(const std::string& identity, const std::string& alias) {
+    const std::string key = AliasKey(alias);
+    if (key.empty() || players_.count(identity) != 0 || aliases_.count(key) != 0 ||
+        players_.size() >= config_.max_players) {
+        return;
+    }
+    Player player;
+    player.identity = identity;
+    player.tag = IdentityTag(identity);
+    player.alias = alias;
+    players_.emplace(identity, std::move(player));
+    aliases_[key] = identity;
+    idle_.Add(identity, IdlePlayers::Clock::now());
+}
+
+std::vector<std::pair<std::string, std::string>> Lobby::Aliases() const {
+    std::vector<std::pair<std::string, std::string>> held;
+    for (const auto& [identity, player] : players_) {
+        if (!player.alias.empty()) {
+            held.emplace_back(identity, player.alias);
+        }
+    }
+    return held;
+}

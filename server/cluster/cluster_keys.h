@@ -8,6 +8,7 @@ namespace ClusterKeys {
 
 inline const std::string kLeader = "tafl:leader";    // string: the coordinating process
 inline const std::string kMatches = "tafl:matches";  // set: ids of the running matches
+inline const std::string kAliases = "tafl:aliases";  // hash: identity -> alias
 inline const std::string kLobby = "tafl:lobby";      // channel: to the coordinator
 inline const std::string kNodes = "tafl:nodes";      // channel: to every process
 

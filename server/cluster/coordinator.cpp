@@ -35,7 +35,7 @@ void RemoteLink::Gone(const std::string& reason) {
 
 Coordinator::Coordinator(asio::any_io_executor executor, const ServerConfig& config,
                          const MapCatalogue::Entry& map, std::string node,
-                         RedisMatchStore::CommandFn command, PublishFn publish, LogFn log,
+                         RedisLobbyStore::CommandFn command, PublishFn publish, LogFn log,
                          std::function<void(const std::string&)> lost_lead)
     : executor_(executor),
       publish_(std::move(publish)),
@@ -46,10 +46,15 @@ Coordinator::Coordinator(asio::any_io_executor executor, const ServerConfig& con
 }
 
 void Coordinator::TakeOver(std::function<void()> done) {
-    store_.Load([this, done = std::move(done)](std::optional<std::vector<StoredMatch>> matches) {
-        for (const StoredMatch& match : matches.value_or(std::vector<StoredMatch>{})) {
-            if (!lobby_.Restore(match)) {
-                store_.Ended(match.id);  // cannot be played on: no process could replay it
+    store_.Load([this, done = std::move(done)](std::optional<StoredLobby> lobby) {
+        if (lobby) {
+            for (const auto& [identity, alias] : lobby->aliases) {
+                lobby_.RestoreAlias(identity, alias);
+            }
+            for (const StoredMatch& match : lobby->matches) {
+                if (!lobby_.Restore(match)) {
+                    store_.Ended(match.id);  // cannot be played on: no process could replay it
+                }
             }
         }
         done();
@@ -57,6 +62,9 @@ void Coordinator::TakeOver(std::function<void()> done) {
 }
 
 void Coordinator::Republish() {
+    for (const auto& [identity, alias] : lobby_.Aliases()) {
+        store_.Registered(identity, alias);
+    }
     for (const StoredMatch& match : lobby_.Running()) {
         store_.Publish(match);
     }

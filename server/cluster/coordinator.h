@@ -9,7 +9,7 @@
 #include <asio/any_io_executor.hpp>
 #include <nlohmann/json_fwd.hpp>
 
-#include "server/cluster/redis_match_store.h"
+#include "server/cluster/redis_lobby_store.h"
 #include "server/cluster/remote_link.h"
 #include "server/lobby.h"
 
@@ -24,12 +24,12 @@ class Coordinator {
 
     Coordinator(asio::any_io_executor executor, const ServerConfig& config,
                 const MapCatalogue::Entry& map, std::string node,
-                RedisMatchStore::CommandFn command, PublishFn publish, LogFn log,
+                RedisLobbyStore::CommandFn command, PublishFn publish, LogFn log,
                 std::function<void(const std::string&)> lost_lead);
 
-    // Takes over the matches the store holds; `done` when they are in play here.
+    // Takes over the aliases and matches the store holds; `done` when they are in play here.
     void TakeOver(std::function<void()> done);
-    // Writes every running match again (after Redis came back empty, say).
+    // Writes every alias and running match again (after Redis came back empty, say).
     void Republish();
     // One note from a process: a connection's message, its close, or the process's heartbeat.
     void Take(const nlohmann::json& note);
@@ -48,7 +48,7 @@ class Coordinator {
     asio::any_io_executor executor_;
     PublishFn publish_;
     LogFn log_;
-    RedisMatchStore store_;
+    RedisLobbyStore store_;
     Lobby lobby_;
     std::unordered_map<std::string, std::shared_ptr<RemoteLink>> links_;  // by node/session
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> nodes_seen_;

@@ -204,6 +204,23 @@ TEST_F(ClusterTest, MatchesOutliveARedisRestartOnTheirCoordinator) {
     PlayMoves(players, mirror, 3);
 }
 
+TEST_F(ClusterTest, AnAliasOutlivesTheProcessThatLedWhenItWasRegistered) {
+    std::unique_ptr<ServerChild> one = StartProcess();  // leads
+    std::unique_ptr<ServerChild> two = StartProcess();
+    std::unique_ptr<RawPeer> ann = Join(two->Port(), "ann-id");
+    ann->Send({"register", "Ann"});
+    ASSERT_EQ(ann->ReadUntil("register").value_or(Message{}).value, "confirm");
+
+    ::kill(one->Pid(), SIGKILL);
+    ASSERT_TRUE(two->WaitForLine("leading the cluster", Millis(8000)));
+    std::unique_ptr<RawPeer> other = Join(two->Port(), "other-id");
+    other->Send({"register", "ANN"});
+    EXPECT_EQ(other->ReadUntil("register").value_or(Message{}).value, "Alias is taken");
+    // Ann's connection to the live process was kept, and the alias is still hers.
+    ann->Send({"register", "Ann"});
+    EXPECT_EQ(ann->ReadUntil("register").value_or(Message{}).value, "confirm");
+}
+
 TEST_F(ClusterTest, ASecondConnectionOfOneIdentityOnAnotherProcessReplacesTheFirst) {
     std::unique_ptr<ServerChild> one = StartProcess();
     std::unique_ptr<ServerChild> two = StartProcess();

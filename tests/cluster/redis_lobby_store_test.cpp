@@ -1,4 +1,4 @@
-#include "server/cluster/redis_match_store.h"
+#include "server/cluster/redis_lobby_store.h"
 
 #include <gtest/gtest.h>
 #include <asio/io_context.hpp>
@@ -9,7 +9,7 @@
 namespace {
 
 // The store as the leading process "me" uses it, against a real Redis.
-class RedisMatchStoreTest : public testing::Test {
+class RedisLobbyStoreTest : public testing::Test {
   protected:
     void SetUp() override {
         if (!RedisChild::Installed()) {
@@ -20,7 +20,7 @@ class RedisMatchStoreTest : public testing::Test {
         connection_ = std::make_unique<RedisConnection>(io_.get_executor(),
                                                         *RedisUrl::Parse(redis_->Url(), error));
         connection_->Connect([](bool) {}, [] {});
-        store_ = std::make_unique<RedisMatchStore>(
+        store_ = std::make_unique<RedisLobbyStore>(
             [this](const std::vector<std::string>& args, RedisConnection::ReplyFn done) {
                 return connection_->Command(args, std::move(done));
             },
@@ -40,15 +40,16 @@ class RedisMatchStoreTest : public testing::Test {
         return reply.value_or(RedisValue{});
     }
 
-    std::vector<StoredMatch> Load() {
-        std::optional<std::vector<StoredMatch>> loaded;
-        store_->Load([&](std::optional<std::vector<StoredMatch>> m) { loaded = m.value(); });
+    StoredLobby LoadLobby() {
+        std::optional<StoredLobby> loaded;
+        store_->Load([&](std::optional<StoredLobby> lobby) { loaded = lobby.value(); });
         for (int i = 0; i < 300 && !loaded; ++i) {
             io_.run_for(std::chrono::milliseconds(10));
         }
         EXPECT_TRUE(loaded.has_value());
-        return loaded.value_or(std::vector<StoredMatch>{});
+        return loaded.value_or(StoredLobby{});
     }
+    std::vector<StoredMatch> Load() { return LoadLobby().matches; }
 
     static StoredMatch Sample(uint64_t id) {
         return StoredMatch{id, {"attacker-id", "defender-id"}, {"Ann", ""}, {}};
@@ -57,11 +58,11 @@ class RedisMatchStoreTest : public testing::Test {
     std::unique_ptr<RedisChild> redis_;
     asio::io_context io_;
     std::unique_ptr<RedisConnection> connection_;
-    std::unique_ptr<RedisMatchStore> store_;
+    std::unique_ptr<RedisLobbyStore> store_;
     std::vector<std::string> refusals_;
 };
 
-TEST_F(RedisMatchStoreTest, AMatchReadsBackWithItsPlayersAndMovesInOrder) {
+TEST_F(RedisLobbyStoreTest, AMatchReadsBackWithItsPlayersAndMovesInOrder) {
     store_->Started(Sample(7));
     store_->Moved(7, 0, "m1");
     store_->Moved(7, 1, "m2");
@@ -82,7 +83,7 @@ TEST_F(RedisMatchStoreTest, AMatchReadsBackWithItsPlayersAndMovesInOrder) {
     EXPECT_EQ(Run({"EXISTS", ClusterKeys::Match(7), ClusterKeys::Moves(7)}).integer, 0);
 }
 
-TEST_F(RedisMatchStoreTest, AMoveThatDoesNotFollowOnFromTheStoredOnesIsRefused) {
+TEST_F(RedisLobbyStoreTest, AMoveThatDoesNotFollowOnFromTheStoredOnesIsRefused) {
     store_->Started(Sample(3));
     store_->Moved(3, 0, "m1");
     store_->Moved(3, 0, "again the first");  // somebody appended first
@@ -93,7 +94,7 @@ TEST_F(RedisMatchStoreTest, AMoveThatDoesNotFollowOnFromTheStoredOnesIsRefused) 
                                                    "no such match"}));
 }
 
-TEST_F(RedisMatchStoreTest, AProcessThatLostTheLeadWritesNothing) {
+TEST_F(RedisLobbyStoreTest, AProcessThatLostTheLeadWritesNothing) {
     store_->Started(Sample(5));
     store_->Moved(5, 0, "m1");
     Run({"SET", ClusterKeys::kLeader, "someone-else"});
@@ -104,9 +105,22 @@ TEST_F(RedisMatchStoreTest, AProcessThatLostTheLeadWritesNothing) {
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].moves, std::vector<std::string>{"m1"});
     EXPECT_EQ(refusals_, std::vector<std::string>(3, "not the coordinator"));
+    store_->Registered("someone", "Ann");
+    EXPECT_TRUE(LoadLobby().aliases.empty());
 }
 
-TEST_F(RedisMatchStoreTest, PublishingAgainReplacesWhatTheStoreHeld) {
+TEST_F(RedisLobbyStoreTest, AnAliasIsKeptUntilItsIdentityIsForgotten) {
+    store_->Registered("id-1", "Ann");
+    store_->Registered("id-2", "Bo");
+    store_->Registered("id-1", "Anna");  // registered again: replaces
+    store_->Forgot("id-2");
+    store_->Forgot("id-3");  // never held one
+    const std::vector<std::pair<std::string, std::string>> expected{{"id-1", "Anna"}};
+    EXPECT_EQ(LoadLobby().aliases, expected);
+    EXPECT_TRUE(refusals_.empty());
+}
+
+TEST_F(RedisLobbyStoreTest, PublishingAgainReplacesWhatTheStoreHeld) {
     store_->Started(Sample(9));
     store_->Moved(9, 0, "stale");
     StoredMatch again = Sample(9);

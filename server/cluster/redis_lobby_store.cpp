@@ -1,4 +1,4 @@
-#include "server/cluster/redis_match_store.h"
+#include "server/cluster/redis_lobby_store.h"
 
 #include <charconv>
 
@@ -42,8 +42,17 @@ redis.call('SREM', KEYS[2], ARGV[2])
 return 'ok'
 )";
 
-// KEYS: matches. Each running match as {id, attacker, defender, aliases, {moves}}; ids whose
-// record expired are dropped from the set.
+// KEYS: leader, aliases. ARGV: node, identity, alias (none: forget the identity).
+constexpr const char* kAlias = R"(
+if redis.call('GET', KEYS[1]) ~= ARGV[1] then return 'not the coordinator' end
+if ARGV[3] then redis.call('HSET', KEYS[2], ARGV[2], ARGV[3])
+else redis.call('HDEL', KEYS[2], ARGV[2]) end
+return 'ok'
+)";
+
+// KEYS: matches, aliases. {matches, aliases}: each running match as {id, attacker, defender,
+// aliases, {moves}} (ids whose record expired are dropped from the set), then the aliases as
+// identity, alias, identity, alias ...
 constexpr const char* kLoad = R"(
 local out = {}
 for _, id in ipairs(redis.call('SMEMBERS', KEYS[1])) do
@@ -56,10 +65,10 @@ for _, id in ipairs(redis.call('SMEMBERS', KEYS[1])) do
     redis.call('SREM', KEYS[1], id)
   end
 end
-return out
+return {out, redis.call('HGETALL', KEYS[2])}
 )";
 
-std::optional<StoredMatch> FromReply(const RedisValue& row) {
+std::optional<StoredMatch> MatchFromReply(const RedisValue& row) {
     if (row.kind != RedisValue::Kind::Array || row.items.size() != 6) {
         return std::nullopt;
     }
@@ -78,20 +87,34 @@ std::optional<StoredMatch> FromReply(const RedisValue& row) {
     return match;
 }
 
+StoredLobby FromReply(const RedisValue& reply) {
+    StoredLobby lobby;
+    for (const RedisValue& row : reply.items[0].items) {
+        if (std::optional<StoredMatch> match = MatchFromReply(row)) {
+            lobby.matches.push_back(std::move(*match));
+        }
+    }
+    const std::vector<RedisValue>& aliases = reply.items[1].items;
+    for (size_t i = 0; i + 1 < aliases.size(); i += 2) {
+        lobby.aliases.emplace_back(aliases[i].text, aliases[i + 1].text);
+    }
+    return lobby;
+}
+
 }  // namespace
 
-RedisMatchStore::RedisMatchStore(CommandFn command, std::string node, LogFn log,
+RedisLobbyStore::RedisLobbyStore(CommandFn command, std::string node, LogFn log,
                                  std::function<void(const std::string&)> refused)
     : command_(std::move(command)),
       node_(std::move(node)),
       log_(std::move(log)),
       refused_(std::move(refused)) {}
 
-void RedisMatchStore::Started(const StoredMatch& match) {
+void RedisLobbyStore::Started(const StoredMatch& match) {
     Publish(match);
 }
 
-void RedisMatchStore::Publish(const StoredMatch& match) {
+void RedisLobbyStore::Publish(const StoredMatch& match) {
     std::vector<std::string> args{node_,
                                   std::to_string(match.id),
                                   kMatchLifetime,
@@ -106,19 +129,27 @@ void RedisMatchStore::Publish(const StoredMatch& match) {
           args);
 }
 
-void RedisMatchStore::Moved(uint64_t id, size_t before, const std::string& move) {
+void RedisLobbyStore::Moved(uint64_t id, size_t before, const std::string& move) {
     Write(kAppend, {ClusterKeys::kLeader, ClusterKeys::Match(id), ClusterKeys::Moves(id)},
           {node_, std::to_string(before), move, kMatchLifetime});
 }
 
-void RedisMatchStore::Ended(uint64_t id) {
+void RedisLobbyStore::Ended(uint64_t id) {
     Write(kEnd,
           {ClusterKeys::kLeader, ClusterKeys::kMatches, ClusterKeys::Match(id),
            ClusterKeys::Moves(id)},
           {node_, std::to_string(id)});
 }
 
-void RedisMatchStore::Write(const std::string& script, const std::vector<std::string>& keys,
+void RedisLobbyStore::Registered(const std::string& identity, const std::string& alias) {
+    Write(kAlias, {ClusterKeys::kLeader, ClusterKeys::kAliases}, {node_, identity, alias});
+}
+
+void RedisLobbyStore::Forgot(const std::string& identity) {
+    Write(kAlias, {ClusterKeys::kLeader, ClusterKeys::kAliases}, {node_, identity});
+}
+
+void RedisLobbyStore::Write(const std::string& script, const std::vector<std::string>& keys,
                             const std::vector<std::string>& args) {
     std::vector<std::string> command{"EVAL", script, std::to_string(keys.size())};
     command.insert(command.end(), keys.begin(), keys.end());
@@ -138,26 +169,20 @@ void RedisMatchStore::Write(const std::string& script, const std::vector<std::st
              });
 }
 
-void RedisMatchStore::Load(std::function<void(std::optional<std::vector<StoredMatch>>)> done) {
+void RedisLobbyStore::Load(std::function<void(std::optional<StoredLobby>)> done) {
     const bool sent = command_(
-        {"EVAL", kLoad, "1", ClusterKeys::kMatches},
+        {"EVAL", kLoad, "2", ClusterKeys::kMatches, ClusterKeys::kAliases},
         [this, done, alive = std::weak_ptr(alive_)](const std::optional<RedisValue>& reply) {
             if (alive.expired()) {
                 return;
             }
-            if (!reply || reply->kind != RedisValue::Kind::Array) {
-                log_("could not load the running matches: " +
+            if (!reply || reply->kind != RedisValue::Kind::Array || reply->items.size() != 2) {
+                log_("could not load the lobby: " +
                      (reply ? reply->text : std::string("connection lost")));
                 done(std::nullopt);
                 return;
             }
-            std::vector<StoredMatch> matches;
-            for (const RedisValue& row : reply->items) {
-                if (std::optional<StoredMatch> match = FromReply(row)) {
-                    matches.push_back(std::move(*match));
-                }
-            }
-            done(std::move(matches));
+            done(FromReply(*reply));
         });
     if (!sent) {
         done(std::nullopt);

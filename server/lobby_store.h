@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A running match as another process needs it to take the match over: who plays which side
@@ -15,14 +16,25 @@ struct StoredMatch {
     std::vector<std::string> moves;
 };
 
-// Where the lobby writes its running matches beyond its own memory. A server on its own has
-// none; a cluster keeps them in Redis.
-class MatchStore {
+// What another process needs to take a lobby over: its running matches and who holds which
+// alias.
+struct StoredLobby {
+    std::vector<StoredMatch> matches;
+    std::vector<std::pair<std::string, std::string>> aliases;  // identity, alias
+};
+
+// Where the lobby writes what it must not lose beyond its own memory. A server on its own has
+// none; a cluster keeps it in Redis.
+class LobbyStore {
   public:
-    virtual ~MatchStore() = default;
+    virtual ~LobbyStore() = default;
     virtual void Started(const StoredMatch& match) = 0;
     // `before` is the number of moves the match had; a store refuses a move that does not
     // follow on from what it holds.
     virtual void Moved(uint64_t id, size_t before, const std::string& move) = 0;
     virtual void Ended(uint64_t id) = 0;
+    // `identity` holds `alias` now (in place of any it held before).
+    virtual void Registered(const std::string& identity, const std::string& alias) = 0;
+    // `identity` is forgotten, its alias with it.
+    virtual void Forgot(const std::string& identity) = 0;
 };
