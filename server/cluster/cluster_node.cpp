@@ -164,6 +164,9 @@ void ClusterNode::Elect() {
 void ClusterNode::Lead() {
     leading_ = true;
     const auto subscribe = [this] {
+        if (!subscriber_) {
+            return;  // Redis went away meanwhile
+        }
         subscriber_->Subscribe(
             ClusterKeys::kLobby,
             [this](const std::string& channel, const std::string& payload) {
@@ -196,7 +199,14 @@ void ClusterNode::Lead() {
                 asio::post(executor_, [this, why] { StepDown(why); });
             }
         });
-    coordinator_->TakeOver(subscribe);
+    // A lobby that could not be read is not led from scratch: the next tick tries again.
+    coordinator_->TakeOver([this, subscribe](bool read) {
+        if (read) {
+            subscribe();
+        } else {
+            asio::post(executor_, [this] { StepDown("the running matches could not be read"); });
+        }
+    });
 }
 
 void ClusterNode::StepDown(const std::string& why) {

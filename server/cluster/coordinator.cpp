@@ -45,19 +45,21 @@ Coordinator::Coordinator(asio::any_io_executor executor, const ServerConfig& con
     lobby_.SetStore(&store_);
 }
 
-void Coordinator::TakeOver(std::function<void()> done) {
+void Coordinator::TakeOver(std::function<void(bool)> done) {
     store_.Load([this, done = std::move(done)](std::optional<StoredLobby> lobby) {
-        if (lobby) {
-            for (const auto& [identity, alias] : lobby->aliases) {
-                lobby_.RestoreAlias(identity, alias);
-            }
-            for (const StoredMatch& match : lobby->matches) {
-                if (!lobby_.Restore(match)) {
-                    store_.Ended(match.id);  // cannot be played on: no process could replay it
-                }
+        if (!lobby) {
+            done(false);
+            return;
+        }
+        for (const auto& [identity, alias] : lobby->aliases) {
+            lobby_.RestoreAlias(identity, alias);
+        }
+        for (const StoredMatch& match : lobby->matches) {
+            if (!lobby_.Restore(match)) {
+                store_.Ended(match.id);  // cannot be played on: no process could replay it
             }
         }
-        done();
+        done(true);
     });
 }
 

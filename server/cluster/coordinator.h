@@ -27,8 +27,9 @@ class Coordinator {
                 RedisLobbyStore::CommandFn command, PublishFn publish, LogFn log,
                 std::function<void(const std::string&)> lost_lead);
 
-    // Takes over the aliases and matches the store holds; `done` when they are in play here.
-    void TakeOver(std::function<void()> done);
+    // Takes over the aliases and matches the store holds; `done(true)` when they are in play
+    // here, `done(false)` when the store could not be read.
+    void TakeOver(std::function<void(bool)> done);
     // Writes every alias and running match again (after Redis came back empty, say).
     void Republish();
     // One note from a process: a connection's message, its close, or the process's heartbeat.
