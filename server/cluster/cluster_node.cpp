@@ -288,11 +288,16 @@ void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& me
         link->Close("the cluster cannot be reached (no Redis)");
         return;
     }
+    if (link->identity.empty()) {
+        if (message.action != "connect") {
+            link->Close("first frame is not connect");
+            return;
+        }
+        link->identity = message.value;  // the coordinator judges it and closes a bad one
+    }
     Local& local = locals_[link->Id()];
     local.link = link;
-    if (message.action == "connect" && link->identity.empty()) {
-        link->identity = message.value;  // the coordinator judges it and closes a bad one
-    } else if (message.action == "enterqueue") {
+    if (message.action == "enterqueue") {
         local.queued = true;
     } else if (message.action == "leavequeue") {
         local.queued = false;
@@ -309,14 +314,13 @@ void ClusterNode::OnClosed(Link& link, const std::string& reason) {
     }
 }
 
-void ClusterNode::Forward(const Link& link, const Message& message) {
-    Publish(ClusterKeys::kLobby, {{"n", node_},
-                                  {"s", link.Id()},
-                                  {"p", link.Peer()},
-                                  {"a", link.Address()},
-                                  {"i", link.identity},
-                                  {"act", message.action},
-                                  {"val", message.value}});
+void ClusterNode::Forward(const Link& link, const Message& message, bool again) {
+    nlohmann::json note{{"n", node_},          {"s", link.Id()},        {"p", link.Peer()},
+                        {"a", link.Address()}, {"act", message.action}, {"val", message.value}};
+    if (again) {
+        note["again"] = true;
+    }
+    Publish(ClusterKeys::kLobby, note);
 }
 
 // A new coordinator knows no connection: each announces itself again, and a player who had
@@ -327,9 +331,9 @@ void ClusterNode::AnnounceAll() {
         if (!link || link->identity.empty()) {
             continue;
         }
-        Forward(*link, {"connect", link->identity});
+        Forward(*link, {"connect", link->identity}, true);
         if (local.queued) {
-            Forward(*link, {"enterqueue", ""});
+            Forward(*link, {"enterqueue", ""}, true);
         }
     }
 }

@@ -59,7 +59,8 @@ class ClusterNode : public SessionHandler {
     bool Command(const std::vector<std::string>& args, RedisConnection::ReplyFn done);
     void OnChannel(const std::string& channel, const std::string& payload);
     void FromCoordinator(const nlohmann::json& note);
-    void Forward(const Link& link, const Message& message);
+    // `again`: announced again to a new coordinator, not sent by the client.
+    void Forward(const Link& link, const Message& message, bool again = false);
     void AnnounceAll();
     void CloseAll(const std::string& why);
 

@@ -7,6 +7,9 @@
 
 namespace {
 
+// Long enough for any note a closed connection's process sent before it heard of the close.
+constexpr auto kClosedKept = std::chrono::seconds(30);
+
 std::string Dump(const nlohmann::json& note) {
     return note.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -93,16 +96,16 @@ void Coordinator::Take(const nlohmann::json& note) {
         return;
     }
     const Message message{note.value("act", ""), note.value("val", "")};
-    const std::string identity = note.value("i", "");
     if (it == links_.end()) {
+        // Only a connect (or a connection announcing itself again to a new coordinator) opens a
+        // link; anything else is a closed link's last words.
+        if (message.action != "connect" || closed_.count(key) != 0) {
+            return;
+        }
         auto link = std::make_shared<RemoteLink>(*this, node, session, next_link_id_++,
                                                  note.value("p", "?"), note.value("a", "?"));
         it = links_.emplace(key, link).first;
-        // A connection that announced itself to an earlier coordinator does so again here.
-        if (message.action != "connect" && !identity.empty()) {
-            lobby_.OnMessage(link, {"connect", identity});
-        }
-    } else if (message.action == "connect" && !it->second->identity.empty()) {
+    } else if (message.action == "connect" && note.value("again", false)) {
         return;  // announced again after a change of coordinator: known already
     }
     if (const std::shared_ptr<RemoteLink> link = it->second; link->Open()) {
@@ -118,6 +121,7 @@ void Coordinator::DropAllLinks(const std::string& why) {
 
 void Coordinator::DropSilentNodes(std::chrono::steady_clock::duration silence) {
     const auto now = std::chrono::steady_clock::now();
+    std::erase_if(closed_, [&](const auto& entry) { return now - entry.second > kClosedKept; });
     for (auto node = nodes_seen_.begin(); node != nodes_seen_.end();) {
         if (now - node->second < silence) {
             ++node;
@@ -149,6 +153,7 @@ void Coordinator::Closed(RemoteLink& link, const std::string& reason, bool tell_
         return;
     }
     std::shared_ptr<RemoteLink> held = it->second;
+    closed_.emplace(it->first, std::chrono::steady_clock::now());
     links_.erase(it);
     // Told later, on a clean stack, as a closed session is.
     asio::post(executor_, [this, held, reason, alive = std::weak_ptr(alive_)] {

@@ -37,6 +37,7 @@ class Coordinator {
     // Every connection is lost (Redis is): their players are away, as on a closed connection.
     void DropAllLinks(const std::string& why);
     // Processes not heard from for `silence` are taken as dead, their connections as closed.
+    // Called every tick.
     void DropSilentNodes(std::chrono::steady_clock::duration silence);
 
     // For RemoteLink.
@@ -53,6 +54,8 @@ class Coordinator {
     Lobby lobby_;
     std::unordered_map<std::string, std::shared_ptr<RemoteLink>> links_;  // by node/session
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> nodes_seen_;
+    // Links closed lately, by node/session, so that a late note cannot open one again.
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> closed_;
     uint64_t next_link_id_ = 1;
     // Closes told to the lobby later find this expired once the coordinator is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

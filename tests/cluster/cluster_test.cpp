@@ -221,6 +221,21 @@ TEST_F(ClusterTest, AnAliasOutlivesTheProcessThatLedWhenItWasRegistered) {
     EXPECT_EQ(ann->ReadUntil("register").value_or(Message{}).value, "confirm");
 }
 
+TEST_F(ClusterTest, AQueuedPlayerStaysQueuedWhenTheLeaderDies) {
+    std::unique_ptr<ServerChild> one = StartProcess();  // leads
+    std::unique_ptr<ServerChild> two = StartProcess();
+    std::unique_ptr<RawPeer> waiting = Join(two->Port(), "waiting-id");
+    waiting->Send({"enterqueue", ""});
+    ASSERT_TRUE(one->WaitForLine("connection 1 ", Millis(3000)));
+
+    ::kill(one->Pid(), SIGKILL);
+    ASSERT_TRUE(two->WaitForLine("leading the cluster", Millis(8000)));
+    std::unique_ptr<RawPeer> late = Join(two->Port(), "late-id");
+    late->Send({"enterqueue", ""});
+    EXPECT_TRUE(waiting->ReadUntil("matchfound").has_value());
+    EXPECT_TRUE(late->ReadUntil("matchfound").has_value());
+}
+
 TEST_F(ClusterTest, ASecondConnectionOfOneIdentityOnAnotherProcessReplacesTheFirst) {
     std::unique_ptr<ServerChild> one = StartProcess();
     std::unique_ptr<ServerChild> two = StartProcess();
