@@ -85,9 +85,11 @@ bool Lobby::Restore(const StoredMatch& stored) {
         player.state = PlayerState::Game;
         player.match = match;
         player.team = team;
+        match->players[size_t(team)] = &player;
     }
     matches_.emplace(match->id, match);
     next_match_id_ = std::max(next_match_id_, match->id + 1);
+    Gauges();
     Log("match " + std::to_string(match->id) + " taken over after " + std::to_string(match->moves) +
         " moves");
     if (match->Decided()) {

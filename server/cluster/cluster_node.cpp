@@ -25,6 +25,12 @@ if ARGV[3] == '1' then redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) return
 return 0
 )";
 
+// KEYS: leader. ARGV: node.
+constexpr const char* kResign = R"(
+if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end
+return 1
+)";
+
 std::string NodeName() {
     std::random_device entropy;
     char name[32];
@@ -39,12 +45,15 @@ std::string Dump(const nlohmann::json& note) {
 }  // namespace
 
 ClusterNode::ClusterNode(asio::any_io_executor executor, const ServerConfig& config,
-                         const MapCatalogue::Entry& map, RedisUrl url, LogFn log)
+                         const MapCatalogue::Entry& map, RedisUrl url, LogFn log,
+                         ServerMetrics& metrics)
     : executor_(executor),
       config_(config),
       map_(map),
       url_(std::move(url)),
       log_(std::move(log)),
+      metrics_(metrics),
+      courier_(executor),
       node_(NodeName()),
       tick_(executor) {}
 
@@ -116,6 +125,17 @@ void ClusterNode::Lost() {
     CloseAll(why);
     if (coordinator_) {
         coordinator_->DropAllLinks(why);
+    }
+}
+
+void ClusterNode::Stop(const std::string& why) {
+    stopping_ = true;
+    tick_.cancel();
+    CloseAll(why, true);
+    if (leading_) {
+        log_("giving up the lead");
+        Command({"EVAL", kResign, "1", ClusterKeys::kLeader, node_}, {});
+        StepDown(why);
     }
 }
 
@@ -193,7 +213,7 @@ void ClusterNode::Lead() {
                 commands_->Command({"PUBLISH", channel, payload});
             }
         },
-        log_,
+        log_, metrics_,
         [this](const std::string& why) {
             if (why == "not the coordinator") {
                 asio::post(executor_, [this, why] { StepDown(why); });
@@ -273,7 +293,11 @@ void ClusterNode::FromCoordinator(const nlohmann::json& note) {
         return;
     }
     if (note.contains("close")) {
-        link->Close(note.value("close", ""));
+        if (note.value("when_sent", false)) {
+            link->CloseWhenSent(note.value("close", ""));
+        } else {
+            link->Close(note.value("close", ""));
+        }
         return;
     }
     const Message message{note.value("act", ""), note.value("val", "")};
@@ -283,8 +307,9 @@ void ClusterNode::FromCoordinator(const nlohmann::json& note) {
     link->Send(message);
 }
 
-void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& message) {
-    if (!connected_) {
+void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& message,
+                            Clock::time_point) {
+    if (!connected_ || stopping_) {
         link->Close("the cluster cannot be reached (no Redis)");
         return;
     }
@@ -294,6 +319,7 @@ void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& me
             return;
         }
         link->identity = message.value;  // the coordinator judges it and closes a bad one
+        link->Announce();
     }
     Local& local = locals_[link->Id()];
     local.link = link;
@@ -338,7 +364,7 @@ void ClusterNode::AnnounceAll() {
     }
 }
 
-void ClusterNode::CloseAll(const std::string& why) {
+void ClusterNode::CloseAll(const std::string& why, bool when_sent) {
     std::vector<std::shared_ptr<Link>> open;
     for (const auto& [id, local] : locals_) {
         if (std::shared_ptr<Link> link = local.link.lock()) {
@@ -346,6 +372,10 @@ void ClusterNode::CloseAll(const std::string& why) {
         }
     }
     for (const std::shared_ptr<Link>& link : open) {
-        link->Close(why);
+        if (when_sent) {
+            link->CloseWhenSent(why);
+        } else {
+            link->Close(why);
+        }
     }
 }

@@ -13,9 +13,11 @@
 #include "server/cluster/coordinator.h"
 #include "server/cluster/redis_connection.h"
 #include "server/cluster/redis_url.h"
+#include "server/courier.h"
 #include "server/link.h"
 #include "server/map_catalogue.h"
 #include "server/server_config.h"
+#include "server/server_metrics.h"
 
 // One process of a cluster that shares Redis. Every process relays its connections to the
 // coordinator (the one process holding the lead, tafl:leader, a lease renewed every tick) and
@@ -31,14 +33,23 @@ class ClusterNode : public SessionHandler {
   public:
     using LogFn = std::function<void(const std::string&)>;
 
+    // Everything runs on `executor` (one strand).
     ClusterNode(asio::any_io_executor executor, const ServerConfig& config,
-                const MapCatalogue::Entry& map, RedisUrl url, LogFn log);
+                const MapCatalogue::Entry& map, RedisUrl url, LogFn log, ServerMetrics& metrics);
     ~ClusterNode() override;
 
     void Start();
+    // The process is stopping: its connections are closed (their players come back through
+    // another process) and the lead, if held, is given up at once.
+    void Stop(const std::string& why);
 
     // The connections of this process.
-    void OnMessage(const std::shared_ptr<Link>& link, const Message& message) override;
+    const asio::any_io_executor& Executor() const override { return executor_; }
+    void Hand(const asio::any_io_executor& to, std::function<void()> work) override {
+        courier_.Hand(to, std::move(work));
+    }
+    void OnMessage(const std::shared_ptr<Link>& link, const Message& message,
+                   Clock::time_point arrived) override;
     void OnClosed(Link& link, const std::string& reason) override;
 
   private:
@@ -62,13 +73,15 @@ class ClusterNode : public SessionHandler {
     // `again`: announced again to a new coordinator, not sent by the client.
     void Forward(const Link& link, const Message& message, bool again = false);
     void AnnounceAll();
-    void CloseAll(const std::string& why);
+    void CloseAll(const std::string& why, bool when_sent = false);
 
     asio::any_io_executor executor_;
     const ServerConfig& config_;
     const MapCatalogue::Entry& map_;
     RedisUrl url_;
     LogFn log_;
+    ServerMetrics& metrics_;
+    Courier courier_;
     const std::string node_;  // this process's name in the cluster
 
     std::unique_ptr<RedisConnection> commands_;
@@ -79,6 +92,7 @@ class ClusterNode : public SessionHandler {
     bool connecting_ = false;
     bool was_down_ = false;  // logged once per outage
     bool leading_ = false;
+    bool stopping_ = false;
     int free_ticks_ = 0;                             // ticks in a row the lead was seen free
     std::chrono::steady_clock::time_point renewed_;  // the lease's last renewal
     std::unique_ptr<Coordinator> coordinator_;

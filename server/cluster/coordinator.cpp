@@ -16,9 +16,16 @@ std::string Dump(const nlohmann::json& note) {
 
 }  // namespace
 
-void RemoteLink::Send(const Message& message) {
+void RemoteLink::Send(const Message& message, Clock::time_point) {
     if (open_) {
         owner_.SendTo(*this, message);
+    }
+}
+
+void RemoteLink::CloseWhenSent(const std::string& reason) {
+    if (open_) {
+        open_ = false;
+        owner_.Closed(*this, reason, true, true);
     }
 }
 
@@ -39,12 +46,12 @@ void RemoteLink::Gone(const std::string& reason) {
 Coordinator::Coordinator(asio::any_io_executor executor, const ServerConfig& config,
                          const MapCatalogue::Entry& map, std::string node,
                          RedisLobbyStore::CommandFn command, PublishFn publish, LogFn log,
-                         std::function<void(const std::string&)> lost_lead)
+                         ServerMetrics& metrics, std::function<void(const std::string&)> lost_lead)
     : executor_(executor),
       publish_(std::move(publish)),
       log_(log),
       store_(std::move(command), std::move(node), log, std::move(lost_lead)),
-      lobby_(executor, config, map, log) {
+      lobby_(executor, config, map, log, metrics) {
     lobby_.SetStore(&store_);
 }
 
@@ -109,7 +116,7 @@ void Coordinator::Take(const nlohmann::json& note) {
         return;  // announced again after a change of coordinator: known already
     }
     if (const std::shared_ptr<RemoteLink> link = it->second; link->Open()) {
-        lobby_.OnMessage(link, message);
+        lobby_.OnMessage(link, message, std::chrono::steady_clock::now());
     }
 }
 
@@ -143,9 +150,13 @@ void Coordinator::SendTo(const RemoteLink& link, const Message& message) {
     publish_(ClusterKeys::Node(link.node), Dump(note));
 }
 
-void Coordinator::Closed(RemoteLink& link, const std::string& reason, bool tell_node) {
+void Coordinator::Closed(RemoteLink& link, const std::string& reason, bool tell_node,
+                         bool when_sent) {
     if (tell_node) {
-        const nlohmann::json note{{"s", link.session}, {"close", reason}};
+        nlohmann::json note{{"s", link.session}, {"close", reason}};
+        if (when_sent) {
+            note["when_sent"] = true;
+        }
         publish_(ClusterKeys::Node(link.node), Dump(note));
     }
     const auto it = links_.find(Key(link.node, link.session));

@@ -25,7 +25,7 @@ class Coordinator {
     Coordinator(asio::any_io_executor executor, const ServerConfig& config,
                 const MapCatalogue::Entry& map, std::string node,
                 RedisLobbyStore::CommandFn command, PublishFn publish, LogFn log,
-                std::function<void(const std::string&)> lost_lead);
+                ServerMetrics& metrics, std::function<void(const std::string&)> lost_lead);
 
     // Takes over the aliases and matches the store holds; `done(true)` when they are in play
     // here, `done(false)` when the store could not be read.
@@ -42,7 +42,10 @@ class Coordinator {
 
     // For RemoteLink.
     void SendTo(const RemoteLink& link, const Message& message);
-    void Closed(RemoteLink& link, const std::string& reason, bool tell_node);
+    // `tell_node`: the process holding the connection is to close it (once what it was sent is
+    // written, with `when_sent`).
+    void Closed(RemoteLink& link, const std::string& reason, bool tell_node,
+                bool when_sent = false);
 
   private:
     static std::string Key(const std::string& node, uint64_t session);

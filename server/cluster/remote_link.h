@@ -21,12 +21,16 @@ class RemoteLink : public Link {
           peer_(std::move(peer)),
           address_(std::move(address)) {}
 
-    void Send(const Message& message) override;
+    void Send(const Message& message, Clock::time_point relayed_from) override;
+    using Link::Send;
     // The lobby closes it: the process holding the connection is told to close it.
     void Close(const std::string& reason) override;
+    void CloseWhenSent(const std::string& reason) override;
+    // The process holding the connection raised its limits when it saw the connect.
+    void Announce() override {}
     // The connection is gone already (closed there, or its process is).
     void Gone(const std::string& reason);
-    bool Open() const { return open_; }
+    bool Open() const override { return open_; }
 
     uint64_t Id() const override { return id_; }
     const std::string& Peer() const override { return peer_; }

@@ -15,8 +15,9 @@ class LobbyRestoreTest : public testing::Test {
     LobbyRestoreTest()
         : config_(Config()),
           catalogue_(config_.assets),
-          lobby_(io_.get_executor(), config_, catalogue_.Find(config_.map),
-                 [this](const std::string& line) { log_.push_back(line); }) {}
+          lobby_(
+              io_.get_executor(), config_, catalogue_.Find(config_.map),
+              [this](const std::string& line) { log_.push_back(line); }, metrics_) {}
 
     static ServerConfig Config() {
         ServerConfig config;
@@ -52,6 +53,7 @@ class LobbyRestoreTest : public testing::Test {
     ServerConfig config_;
     MapCatalogue catalogue_;
     std::vector<std::string> log_;
+    ServerMetrics metrics_;
     Lobby lobby_;
 };
 
