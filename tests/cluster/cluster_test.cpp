@@ -182,6 +182,26 @@ TEST_F(ClusterTest, APlayerWhoseProcessDiedComesBackThroughHaproxyWithinTheGrace
     PlayMoves(players, mirror, 3);
 }
 
+TEST_F(ClusterTest, ALeaderToldToStopHandsItsMatchesOnAndItsPlayersResume) {
+    std::unique_ptr<ServerChild> one = StartProcess();  // leads
+    std::unique_ptr<ServerChild> two = StartProcess();
+    Players players = Pair(one->Port(), two->Port());
+    Mirror mirror;
+    PlayMoves(players, mirror, 2);
+    const bool a_attacks = players.attacker_id == "player-a";
+    std::unique_ptr<RawPeer>& on_one = a_attacks ? players.attacker : players.defender;
+
+    ::kill(one->Pid(), SIGTERM);
+    EXPECT_TRUE(on_one->WaitClosed(Millis(3000)));
+    EXPECT_TRUE(one->WaitForLine("giving up the lead", Millis(1000)));
+    ASSERT_TRUE(two->WaitForLine("leading the cluster", Millis(5000)));
+    SyncInfo sync;
+    on_one = Resume(two->Port(), a_attacks ? players.attacker_id : players.defender_id, sync);
+    ASSERT_TRUE(on_one);
+    EXPECT_EQ(sync.board, mirror.BoardText());
+    PlayMoves(players, mirror, 2);
+}
+
 TEST_F(ClusterTest, MatchesOutliveARedisRestartOnTheirCoordinator) {
     std::unique_ptr<ServerChild> one = StartProcess();
     std::unique_ptr<ServerChild> two = StartProcess();
