@@ -3,6 +3,7 @@
 // long search at once. The thinking time comes from TAFL_AI_MOVETIME_MS, so the test is quick.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "boards/components/maps.h"
@@ -58,7 +59,9 @@ class StrongJourney : public testing::Test {
     // Frames until the computer has answered; whether the turn line said it was thinking.
     bool AwaitTheAnswer(size_t answers) {
         bool said_thinking = false;
-        for (int i = 0; i < 60 * 20 && Bm().history_t1.size() < answers; ++i) {
+        // The search runs on the worker against the wall clock: wait on that clock too.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Bm().history_t1.size() < answers && std::chrono::steady_clock::now() < give_up) {
             scene.Driver().Step();
             if (scene.Gm().StrongSearching())
                 said_thinking = said_thinking ||
@@ -79,8 +82,9 @@ class StrongJourney : public testing::Test {
 }  // namespace
 
 TEST_F(StrongJourney, MasterAnswersEachMoveAndIsRemembered) {
-    BeginAgainstMaster("Brandubh", "30");
-    // A forced answer may come within a frame; a search of the opening takes its time.
+    // Long enough a think that a loaded machine still shows a frame of it; a forced answer
+    // may come within a frame all the same.
+    BeginAgainstMaster("Brandubh", "250");
     bool said_thinking = false;
     for (size_t move = 1; move <= 3 && scene.Gm().game_active; ++move) {
         PlayAMove();
