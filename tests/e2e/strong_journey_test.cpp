@@ -61,7 +61,8 @@ class StrongJourney : public testing::Test {
         bool said_thinking = false;
         // The search runs on the worker against the wall clock: wait on that clock too.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Bm().history_t1.size() < answers && std::chrono::steady_clock::now() < give_up) {
+        while (Bm().history_t1.size() < answers && scene.Gm().game_active &&
+               std::chrono::steady_clock::now() < give_up) {
             scene.Driver().Step();
             if (scene.Gm().StrongSearching())
                 said_thinking = said_thinking ||
