@@ -239,10 +239,11 @@ void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
         [&ui] { ui.ToggleOptions(true); }, 40);
     PlaceWide(options.GetGameObject(), Control::Placement::At({1, 0}, {250, 96}, {-button_x, 40}));
 
-    // Between Resign and Options below the board; above Resign at the foot of the right column.
+    // Undo, Hint, Redo between Resign and Options below the board; above Resign at the foot of
+    // the right column, Hint over Undo and Redo.
     auto& controls = game.AddComponent<UndoRedoControls>();
     engine::Button& undo = Widgets::MakeButton(
-        game, "Undo", "Undo", ButtonStyle::Slate, {{0.5f, 1}, {200, 96}, {-115, -28}},
+        game, "Undo", "Undo", ButtonStyle::Slate, {{0.5f, 1}, {160, 96}, {-170, -28}},
         [] {
             if (GameManager::instance)
                 GameManager::instance->Undo();
@@ -251,7 +252,7 @@ void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
     PlaceWide(undo.GetGameObject(),
               Control::Placement::At({1, 1}, {180, 96}, {-(kColumn / 2 + 5), -150}));
     engine::Button& redo = Widgets::MakeButton(
-        game, "Redo", "Redo", ButtonStyle::Slate, {{0.5f, 1}, {200, 96}, {115, -28}},
+        game, "Redo", "Redo", ButtonStyle::Slate, {{0.5f, 1}, {160, 96}, {170, -28}},
         [] {
             if (GameManager::instance)
                 GameManager::instance->Redo();
@@ -259,8 +260,17 @@ void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
         40);
     PlaceWide(redo.GetGameObject(),
               Control::Placement::At({1, 1}, {180, 96}, {-(kColumn / 2 - 185), -150}));
+    engine::Button& hint = Widgets::MakeButton(
+        game, "Hint", "Hint", ButtonStyle::Slate, {{0.5f, 1}, {160, 96}, {0, -28}},
+        [] {
+            if (GameManager::instance)
+                GameManager::instance->AskHint();
+        },
+        40);
+    PlaceWide(hint.GetGameObject(), Control::Placement::At({1, 1}, {370, 96}, {-25, -260}));
     controls.undo = engine::Ref<engine::Button>(undo);
     controls.redo = engine::Ref<engine::Button>(redo);
+    controls.hint = engine::Ref<engine::Button>(hint);
 }
 
 }  // namespace

@@ -179,8 +179,9 @@ TEST_P(MatchViewLayout, NoControlOfTheGameScreenCoversTheBoard) {
     // The result's card and the strip it folds into, both at once.
     ui.game_finished->GetTransform().Find("Strip")->GetGameObject().SetActive(true);
     view.H().Driver().Step();
-    const std::vector<std::string> expected = {"Resign", "Options", "Status", "Turn", "Repetition",
-                                               "Dice",   "Card",    "Strip",  "Note"};
+    const std::vector<std::string> expected = {"Resign", "Options", "Undo",  "Redo",
+                                               "Hint",   "Status",  "Turn",  "Repetition",
+                                               "Dice",   "Card",    "Strip", "Note"};
     std::vector<std::string> seen;
     for (const auto& control : view.Controls())
         seen.push_back(control.first);
