@@ -44,7 +44,7 @@ std::shared_ptr<engine::Sprite> Sprite(const Canvas& c, const std::string& name)
 
 std::shared_ptr<engine::Sprite> FromSprite() {
     Canvas c(kTile, kTile);
-    c.Paint([](float px, float py) { return Stroke(art::CircleSd(px, py, 64, 64, 44), 9); });
+    c.Paint([](float px, float py) { return Stroke(art::CircleSd(px, py, 64, 64, 55), 8); });
     return Sprite(c, "hint_from");
 }
 

@@ -267,7 +267,7 @@ void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
                 GameManager::instance->AskHint();
         },
         40);
-    PlaceWide(hint.GetGameObject(), Control::Placement::At({1, 1}, {370, 96}, {-25, -260}));
+    PlaceWide(hint.GetGameObject(), Control::Placement::At({1, 1}, {250, 96}, {-button_x, -260}));
     controls.undo = engine::Ref<engine::Button>(undo);
     controls.redo = engine::Ref<engine::Button>(redo);
     controls.hint = engine::Ref<engine::Button>(hint);
