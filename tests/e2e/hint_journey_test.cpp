@@ -4,8 +4,10 @@
 // engine's think short, or long where a hint must still be under way when the player acts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include "boards/components/maps.h"
 #include "engine/core/engine.h"
@@ -171,13 +173,27 @@ TEST_F(HintJourney, AHintShownOrStillThoughtOfIsDroppedByAnUndoAndByLeaving) {
     ASSERT_TRUE(Gm().HintThinking());
     scene.Tap("Game/Undo");
     EXPECT_FALSE(Gm().HintThinking());
-    scene.Driver().GetEngine().Tasks().WaitIdle();
-    scene.Driver().RunFor(0.5);
-    EXPECT_FALSE(Marked()) << "the stopped search's answer is dropped";
-    EXPECT_TRUE(Pressable("Game/Hint"));
+    ASSERT_TRUE(Pressable("Game/Hint"));
 
+    // Undone and asked again in one frame: the stopped search's answer comes while the new one
+    // thinks.
+    PlayFirstLegalMove();
+    AwaitTheAnswer();
     scene.Tap("Game/Hint");
     ASSERT_TRUE(Gm().HintThinking());
+    Gm().Undo();
+    Gm().AskHint();
+    ASSERT_TRUE(Gm().HintThinking());
+    // One worker, in order: once only the new search is left, the old answer was delivered.
+    engine::TaskQueue& tasks = scene.Driver().GetEngine().Tasks();
+    for (int i = 0; i < 5000 && tasks.Outstanding() > 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        scene.Driver().Step();
+    }
+    ASSERT_EQ(tasks.Outstanding(), 1u);
+    EXPECT_TRUE(Gm().HintThinking());
+    EXPECT_FALSE(Marked()) << "the answer for the position before the undo is dropped";
+
     scene.Tap("Game/Resign");
     scene.Tap("Resign Panel/Card/Yes");
     EXPECT_FALSE(Gm().HintThinking());
