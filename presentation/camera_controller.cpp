@@ -56,8 +56,15 @@ void CameraController::Activate() {
     active = true;
 }
 
+float CameraController::Edge() const {
+    if (!edge_room || board_size_.x <= 0)
+        return 0;
+    return edge_room(static_cast<int>(board_size_.x), static_cast<int>(board_size_.y));
+}
+
 void CameraController::Frame() {
-    const float size = CalcCamSize(board_size_.x + 2 * kMargin, board_size_.y + 2 * kMargin);
+    const float room = kMargin + Edge();
+    const float size = CalcCamSize(board_size_.x + 2 * room, board_size_.y + 2 * room);
     main_cam->orthographic_size = size;
     // At this size the board fits both ways: this is the position centring it in the area.
     const Vec3 centre = KeepBoardInView({board_size_.x / 2, board_size_.y / 2, kDepth});
@@ -68,6 +75,7 @@ void CameraController::Frame() {
     framed_screen_ = engine::Screen::Size();
     framed_area_ = main_cam->SafeArea();
     framed_size_ = size;
+    framed_edge_ = Edge();
 }
 
 Vec3 CameraController::KeepBoardInView(Vec3 target) const {
@@ -79,10 +87,11 @@ Vec3 CameraController::KeepBoardInView(Vec3 target) const {
     const float half_w = static_cast<float>(screen.x) / 2;
     const float half_h = static_cast<float>(screen.y) / 2;
     // The area's world extent around the camera; screen y runs down, world y up.
-    target.x = KeepSpanInView(target.x, -kMargin, board_size_.x + kMargin, (a.x - half_w) / ppu,
+    const float room = kMargin + Edge();
+    target.x = KeepSpanInView(target.x, -room, board_size_.x + room, (a.x - half_w) / ppu,
                               (a.x + a.w - half_w) / ppu);
-    target.y = KeepSpanInView(target.y, -kMargin, board_size_.y + kMargin,
-                              (half_h - a.y - a.h) / ppu, (half_h - a.y) / ppu);
+    target.y = KeepSpanInView(target.y, -room, board_size_.y + room, (half_h - a.y - a.h) / ppu,
+                              (half_h - a.y) / ppu);
     return target;
 }
 
@@ -91,7 +100,8 @@ Vec3 CameraController::KeepBoardInView(Vec3 target) const {
 void CameraController::FollowScreen() {
     if (!main_cam || board_size_.x <= 0)
         return;
-    if (engine::Screen::Size() == framed_screen_ && main_cam->SafeArea() == framed_area_)
+    if (engine::Screen::Size() == framed_screen_ && main_cam->SafeArea() == framed_area_ &&
+        Edge() == framed_edge_)
         return;
     const bool zoomed = std::abs(main_cam->orthographic_size - framed_size_) > 1e-4f;
     const float size = main_cam->orthographic_size;

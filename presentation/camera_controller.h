@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/math.h"
 #include "engine/core/singleton.h"
 
@@ -40,6 +42,11 @@ class CameraController : public engine::Singleton<CameraController> {
     static constexpr float kArriveDistance = 0.1f;
     // What framing shows around the board, in squares.
     static constexpr float kMargin = 0.25f;
+    // Room beyond the margin, in squares, that what is drawn beside a board of the given
+    // size (its coordinates) needs; none when unset. A change frames the board again.
+    std::function<float(int width, int height)> edge_room;
+    // That room for the board being framed.
+    float Edge() const;
 
     void Activate();
     void Deactivate() { active = false; }
@@ -74,4 +81,5 @@ class CameraController : public engine::Singleton<CameraController> {
     engine::Vec2i framed_screen_;
     engine::Rect framed_area_;
     float framed_size_ = 0;
+    float framed_edge_ = 0;
 };

@@ -40,6 +40,12 @@ engine::SpriteRenderer* RendererOf(engine::Transform* t) {
     return t ? t->GetGameObject().GetComponent<engine::SpriteRenderer>() : nullptr;
 }
 
+// The colour only: a fading highlight keeps its alpha.
+void Tint(engine::GameObject& marker, engine::Color tint) {
+    if (auto* r = marker.GetComponentInChildren<engine::SpriteRenderer>(true))
+        r->color = {tint.r, tint.g, tint.b, r->color.a};
+}
+
 void PlayParticles(engine::GameObject& obj) {
     if (auto* ps = obj.GetComponentInChildren<engine::ParticleSystem>())
         ps->Play();
@@ -114,6 +120,7 @@ void VisualsManager::SetupPools() {
     for (int i = 0; i < count; ++i) {
         engine::GameObject& marker = step_marker ? scene.Instantiate(*step_marker, &container)
                                                  : scene.CreateObject("Marker", &container);
+        Tint(marker, marker_tint);
         marker.SetActive(false);
         step_pool.emplace_back(marker);
     }
@@ -156,6 +163,14 @@ void VisualsManager::HidePaths() {
     }
 }
 
+void VisualsManager::SetMarkerTint(engine::Color tint) {
+    marker_tint = tint;
+    if (!marker_parent)
+        return;
+    for (engine::Transform* child : marker_parent->GetTransform().Children())
+        Tint(child->GetGameObject(), tint);
+}
+
 void VisualsManager::HighlightTeam(int team) {
     if (!board)
         board = BoardManager::instance;
@@ -167,9 +182,11 @@ void VisualsManager::HighlightTeam(int team) {
             const Tafl::PiecePtr piece = board->GetPieceAt(x, y);
             if (!piece || piece->team != team)
                 continue;
-            GetScene().Instantiate(*square_highlight,
-                                   {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0},
-                                   marker_parent.Get());
+            Tint(GetScene().Instantiate(
+                     *square_highlight,
+                     {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0},
+                     marker_parent.Get()),
+                 marker_tint);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/singleton.h"
 #include "engine/core/template.h"
+#include "engine/gfx/color.h"
 
 class BoardManager;
 class GameManager;
@@ -30,6 +31,8 @@ class VisualsManager : public engine::Singleton<VisualsManager> {
     engine::TemplateRef destroy_effect;
     engine::TemplateRef dust_cloud;
     engine::TemplateRef dust;
+    // Multiplies the colour of every path marker and team highlight (the palette's choice).
+    engine::Color marker_tint = engine::Color::White();
 
     // Taken at start.
     engine::Ref<BoardManager> board;
@@ -55,6 +58,8 @@ class VisualsManager : public engine::Singleton<VisualsManager> {
     void SetupPools();
     void HighlightPaths(int x, int y);
     void HidePaths();
+    // Sets marker_tint and recolours the markers that exist.
+    void SetMarkerTint(engine::Color tint);
     void HighlightTeam(int team);
     void RunAnimation(int x, int y, const std::string& anim);
     engine::Routine PlacePiece(int x, int y);

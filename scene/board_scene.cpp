@@ -17,6 +17,7 @@
 #include "scene/art/art_components.h"
 #include "scene/art/board_art.h"
 #include "scene/art/floor_art.h"
+#include "scene/board_notes.h"
 #include "scene/layers.h"
 #include "ui/ambience/random_spread_prop.h"
 #include "ui/ambience/randomize_bg.h"
@@ -408,6 +409,8 @@ void BuildBoardScene(engine::Engine& engine) {
     cc.main_cam = cam;
     // Glides settle in about a third of a second.
     cc.drag_speed = 6;
+
+    BuildBoardNotes(engine);
 
     if (Maps::instance) {
         GiveIcons(*Maps::instance, art);

@@ -82,12 +82,14 @@ void BuildUiScene(engine::Engine& engine) {
     UiBuild build{scene, canvas_object, *ui};
     BuildMenuScreen(build);
     BuildGameScreen(build);
+    BuildReplayScreen(build);
     BuildLoadingAndAlias(build);
     BuildClickCapture(build);
     BuildSetupScreen(build);
     BuildOptionsPanel(build);
     BuildRulesPanel(build);
     BuildDialogs(build);
+    BuildSavedGames(build);
 
     // Key I saves a picture of the board. Adverts: nothing in the scene shows one yet, and
     // the shipped service never has one ready.

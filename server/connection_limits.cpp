@@ -21,12 +21,14 @@ void ConnectionLimits::Slot::Release() {
 }
 
 void ConnectionLimits::SetLimits(size_t max_total, size_t max_per_address) {
+    std::lock_guard guard(lock_);
     max_total_ = max_total;
     max_per_address_ = max_per_address;
 }
 
 std::optional<ConnectionLimits::Slot> ConnectionLimits::Admit(const std::string& address,
                                                               Refusal& refusal) {
+    std::lock_guard guard(lock_);
     if (open_ >= max_total_) {
         refusal = {false, "more than " + std::to_string(max_total_) + " connections"};
         return std::nullopt;
@@ -42,7 +44,13 @@ std::optional<ConnectionLimits::Slot> ConnectionLimits::Admit(const std::string&
     return Slot(this, address);
 }
 
+size_t ConnectionLimits::Open() const {
+    std::lock_guard guard(lock_);
+    return open_;
+}
+
 void ConnectionLimits::Give(const std::string& address) {
+    std::lock_guard guard(lock_);
     --open_;
     const auto it = per_address_.find(address);
     if (it != per_address_.end() && --it->second == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -9,7 +10,7 @@
 
 // How many connections are open, in all and per remote address. A connection holds a Slot from
 // its acceptance until it closes; giving the slot back (or dropping it) frees the place.
-// Everything runs on the server's one thread.
+// Safe from any thread: the acceptors admit, each connection gives its slot back on its own.
 class ConnectionLimits {
   public:
     class Slot {
@@ -39,11 +40,12 @@ class ConnectionLimits {
     void SetLimits(size_t max_total, size_t max_per_address);
     // A place for one more connection from `address`, or none and why not.
     std::optional<Slot> Admit(const std::string& address, Refusal& refusal);
-    size_t Open() const { return open_; }
+    size_t Open() const;
 
   private:
     void Give(const std::string& address);
 
+    mutable std::mutex lock_;
     size_t max_total_ = 0;
     size_t max_per_address_ = 0;
     size_t open_ = 0;

@@ -33,31 +33,39 @@ uint32_t Seed(uint32_t configured) {
 }  // namespace
 
 Lobby::Lobby(asio::any_io_executor executor, const ServerConfig& config,
-             const MapCatalogue::Entry& map, LogFn log)
+             const MapCatalogue::Entry& map, LogFn log, ServerMetrics& metrics)
     : executor_(std::move(executor)),
+      courier_(executor_),
       config_(config),
+      metrics_(metrics),
       map_(map),
       log_(std::move(log)),
       rng_(Seed(config.seed)),
       new_identities_(config.max_new_identities_per_minute) {}
 
-void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& message) {
+void Lobby::Gauges() {
+    metrics_.players_queued.store(int64_t(queue_.size()), std::memory_order_relaxed);
+    metrics_.matches_running.store(int64_t(matches_.size()), std::memory_order_relaxed);
+}
+
+void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& message,
+                      Clock::time_point arrived) {
     ForgetExpired();
     if (session->identity.empty()) {
         if (message.action != Actions::kConnect) {
-            session->Close("first frame is " + Quote(message.action) + ", not connect");
+            RefuseConnection(*session, "first frame is " + Quote(message.action) + ", not connect");
             return;
         }
         HandleConnect(session, message.value);
         return;
     }
-    Player* player = Find(session->identity);
+    Player* player = session->player;
     if (player == nullptr || player->session != session) {
         return;  // a replaced connection's last words
     }
     const std::string& action = message.action;
     if (action == Actions::kConnect) {
-        session->Close("a second connect on one connection");
+        RefuseConnection(*session, "a second connect on one connection");
     } else if (action == Actions::kRegister) {
         HandleRegister(*player, message.value);
     } else if (action == Actions::kEnterQueue) {
@@ -67,7 +75,7 @@ void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& me
     } else if (action == Actions::kMatchFound) {
         HandleAccept(*player, message.value);
     } else if (action == Actions::kMakeMove) {
-        HandleMove(*player, message.value);
+        HandleMove(*player, message.value, arrived);
     } else if (action == Actions::kMatchEnd) {
         HandleReport(*player, message.value);
     } else if (action != Actions::kConfirm) {
@@ -98,18 +106,19 @@ void Lobby::OnClosed(Session& session, const std::string& reason) {
 
 void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::string& identity) {
     if (!ValidIdentity(identity)) {
-        session->Close("connect without a valid identity");
+        RefuseConnection(*session, "connect without a valid identity");
         return;
     }
     auto it = players_.find(identity);
     if (it == players_.end()) {
         if (!new_identities_.Allow(session->Address(), IdlePlayers::Clock::now())) {
-            session->Close("more than " + std::to_string(config_.max_new_identities_per_minute) +
-                           " new players a minute from " + session->Address());
+            RefuseConnection(*session, "more than " +
+                                           std::to_string(config_.max_new_identities_per_minute) +
+                                           " new players a minute from " + session->Address());
             return;
         }
         if (!MakeRoomForNewPlayer()) {
-            session->Close("too many players");
+            RefuseConnection(*session, "too many players");
             return;
         }
         Player fresh;
@@ -120,6 +129,8 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
     Player& player = it->second;
     idle_.Remove(identity);
     session->identity = identity;
+    session->player = &player;
+    session->Announce();
     if (std::shared_ptr<Session> old = std::exchange(player.session, session)) {
         old->Close("replaced by a new connection of the same player");
     }
@@ -163,8 +174,13 @@ void Lobby::HandleEnterQueue(Player& player) {
     if (player.state != PlayerState::Menu) {
         return;  // already queued or playing: a repeated request changes nothing
     }
+    if (stopping_) {
+        TellStopping(player);
+        return;
+    }
     player.state = PlayerState::Queue;
     queue_.push_back(player.identity);
+    Gauges();
     PairQueued();
 }
 
@@ -182,6 +198,7 @@ void Lobby::HandleLeaveQueue(Player& player) {
 
 void Lobby::RemoveFromQueue(const std::string& identity) {
     queue_.erase(std::remove(queue_.begin(), queue_.end(), identity), queue_.end());
+    Gauges();
 }
 
 // A player with no connection and no match is forgotten, or kept for its alias until it
@@ -237,8 +254,14 @@ Player* Lobby::Find(const std::string& identity) {
     return it == players_.end() ? nullptr : &it->second;
 }
 
-void Lobby::SendTo(const std::string& identity, const Message& message) {
+void Lobby::SendTo(const std::string& identity, const Message& message,
+                   Clock::time_point relayed_from) {
     if (Player* player = Find(identity); player != nullptr && player->session) {
-        player->session->Send(message);
+        player->session->Send(message, relayed_from);
     }
+}
+
+void Lobby::RefuseConnection(Session& session, const std::string& reason) {
+    metrics_.Refused(Refusal::BadConnect);
+    session.Close(reason);
 }

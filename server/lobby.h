@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -10,8 +11,10 @@
 
 #include <asio/any_io_executor.hpp>
 
+#include "server/courier.h"
 #include "server/identity_rate.h"
 #include "server/idle_players.h"
+#include "server/log_throttle.h"
 #include "server/map_catalogue.h"
 #include "server/match.h"
 #include "server/player.h"
@@ -19,7 +22,8 @@
 #include "server/session.h"
 
 // The matchmaking logic: who is who, the queue, the matches and their authoritative boards.
-// Everything runs on the server's one thread, so nothing here is locked.
+// Everything runs on one strand (the executor given), so nothing here is locked; the sessions
+// post what they hear to it.
 //
 // lobby.cpp holds the connections, aliases and the queue; lobby_match.cpp the pairing, the
 // moves, the end of a match and the grace period.
@@ -28,15 +32,27 @@ class Lobby : public SessionHandler {
     using LogFn = std::function<void(const std::string&)>;
 
     Lobby(asio::any_io_executor executor, const ServerConfig& config,
-          const MapCatalogue::Entry& map, LogFn log);
+          const MapCatalogue::Entry& map, LogFn log, ServerMetrics& metrics);
 
-    void OnMessage(const std::shared_ptr<Session>& session, const Message& message) override;
+    const asio::any_io_executor& Executor() const override { return executor_; }
+    void Hand(const asio::any_io_executor& to, std::function<void()> work) override {
+        courier_.Hand(to, std::move(work));
+    }
+    void OnMessage(const std::shared_ptr<Session>& session, const Message& message,
+                   Clock::time_point arrived) override;
     void OnClosed(Session& session, const std::string& reason) override;
 
     size_t MatchesFinished() const { return matches_finished_; }
 
+    // The server is stopping: the queue goes back to the menu with a notice, no one is queued
+    // from now on, matches being played go on; `drained` is called once none is left.
+    void BeginStop(std::function<void()> drained);
+    // Closes every player's connection (the matches left end as when connections are lost).
+    void CloseAll(const std::string& reason);
+
   private:
     // Connections, aliases, queue.
+    void RefuseConnection(Session& session, const std::string& reason);
     void HandleConnect(const std::shared_ptr<Session>& session, const std::string& identity);
     void HandleRegister(Player& player, const std::string& typed);
     void HandleEnterQueue(Player& player);
@@ -47,9 +63,15 @@ class Lobby : public SessionHandler {
     void ForgetExpired();
     void Forget(const std::string& identity);
     Player* Find(const std::string& identity);
-    void SendTo(const std::string& identity, const Message& message);
+    void SendTo(const std::string& identity, const Message& message,
+                Clock::time_point relayed_from = {});
+    void Gauges();
     void Log(const std::string& line) { log_(line); }
     std::string Who(const Player& player) const { return "player " + player.tag; }
+
+    // Stopping.
+    bool TellStopping(Player& player);
+    void CheckDrained();
 
     // Matches.
     void PairQueued();
@@ -57,8 +79,8 @@ class Lobby : public SessionHandler {
     void HandleAccept(Player& player, const std::string& value);
     void StartMatch(std::shared_ptr<Match> match);
     void TellOpponent(const Match& match, int team);
-    void HandleMove(Player& player, const std::string& value);
-    void RefuseMove(const Player& player, const std::string& why);
+    void HandleMove(Player& player, const std::string& value, Clock::time_point arrived);
+    void RefuseMove(const Player& player, Refusal cause, const std::string& why);
     void HandleReport(Player& player, const std::string& value);
     void BoardDecided(std::shared_ptr<Match> match);
     void PlayerLeft(Player& player);
@@ -66,7 +88,9 @@ class Lobby : public SessionHandler {
     void Finish(std::shared_ptr<Match> match);
 
     asio::any_io_executor executor_;
+    Courier courier_;
     const ServerConfig& config_;
+    ServerMetrics& metrics_;
     const MapCatalogue::Entry& map_;
     LogFn log_;
     std::mt19937 rng_;
@@ -78,4 +102,7 @@ class Lobby : public SessionHandler {
     std::unordered_map<uint64_t, std::shared_ptr<Match>> matches_;
     uint64_t next_match_id_ = 1;
     size_t matches_finished_ = 0;
+    std::array<LogThrottle, kRefusalCount> refusal_log_;
+    bool stopping_ = false;
+    std::function<void()> drained_;  // one line a second per cause
 };

@@ -34,11 +34,13 @@ void Lobby::PairQueued() {
         for (std::string& identity : match->identities) {
             identity = queue_.front();
             queue_.pop_front();
+            Gauges();
             Player& player = *Find(identity);
             player.match = match;
             player.session->Send({Actions::kMatchFound, ""});
         }
         matches_.emplace(match->id, match);
+        Gauges();
         match->accept_timer.expires_after(config_.accept_wait);
         match->accept_timer.async_wait([this, weak = std::weak_ptr(match)](asio::error_code ec) {
             if (auto m = weak.lock(); !ec && m) {
@@ -54,6 +56,7 @@ void Lobby::CancelPending(std::shared_ptr<Match> match, std::string leaver,
                           const std::string& reason) {
     match->accept_timer.cancel();
     matches_.erase(match->id);
+    Gauges();
     Log("match " + std::to_string(match->id) + " cancelled before it began: " + reason);
     for (size_t slot = 2; slot-- > 0;) {
         Player* player = Find(match->identities[slot]);
@@ -67,6 +70,7 @@ void Lobby::CancelPending(std::shared_ptr<Match> match, std::string leaver,
             ForgetIfIdle(player->identity);
         } else {
             queue_.push_front(player->identity);
+            Gauges();
         }
     }
     PairQueued();
@@ -97,6 +101,7 @@ void Lobby::StartMatch(std::shared_ptr<Match> match) {
 
     for (int team = 0; team < 2; ++team) {
         Player& player = *Find(match->identities[size_t(team)]);
+        match->players[size_t(team)] = &player;
         player.state = PlayerState::Game;
         player.team = team;
         player.session->Send({Actions::kTeam, std::to_string(team)});
@@ -122,42 +127,53 @@ void Lobby::TellOpponent(const Match& match, int team) {
 
 // Step 3. A move counts only when it comes from the side on turn of a running match and the
 // server's board accepts it; only then does the opponent see it.
-void Lobby::HandleMove(Player& player, const std::string& value) {
+void Lobby::HandleMove(Player& player, const std::string& value, Clock::time_point arrived) {
     const std::shared_ptr<Match> match = player.match;
     if (player.state != PlayerState::Game || !match || !match->Started()) {
-        RefuseMove(player, "not in a match");
+        RefuseMove(player, Refusal::MoveOutOfMatch, "not in a match");
         return;
     }
     if (match->Decided()) {
-        RefuseMove(player, "the match is over");
+        RefuseMove(player, Refusal::MoveAfterEnd, "the match is over");
         return;
     }
     Tafl::Move move;
     try {
         move = MoveFromJson(value);
     } catch (const DecodeError& e) {
-        RefuseMove(player, std::string("malformed move: ") + e.what());
+        RefuseMove(player, Refusal::MoveMalformed, std::string("malformed move: ") + e.what());
         return;
     }
     if (player.team != match->referee->CurrentTeam()) {
-        RefuseMove(player, "out of turn: " + move.ToString());
+        RefuseMove(player, Refusal::MoveOutOfTurn, "out of turn: " + move.ToString());
         player.session->Send({Actions::kWaitMove, ""});
         return;
     }
     std::vector<std::string> events;
     if (std::string refusal = match->referee->Play(move, events); !refusal.empty()) {
-        RefuseMove(player, "illegal " + move.ToString() + ": " + refusal);
+        RefuseMove(player, Refusal::MoveIllegal, "illegal " + move.ToString() + ": " + refusal);
         return;
     }
     ++match->moves;
-    SendTo(match->identities[size_t(Other(player.team))], {Actions::kMakeMove, ToJson(move)});
+    metrics_.moves_relayed.fetch_add(1, std::memory_order_relaxed);
+    // Framed once, on its way to the one opponent.
+    if (const Player* opponent = match->players[size_t(Other(player.team))]; opponent->session) {
+        opponent->session->Send({Actions::kMakeMove, ToJson(move)}, arrived);
+    }
     if (match->Decided()) {
         BoardDecided(match);
     }
 }
 
-void Lobby::RefuseMove(const Player& player, const std::string& why) {
-    Log(Who(player) + ": move refused, " + why);
+// A client that sends nonsense in a loop gets one line a second per cause, not one per move.
+void Lobby::RefuseMove(const Player& player, Refusal cause, const std::string& why) {
+    metrics_.Refused(cause);
+    size_t skipped = 0;
+    if (refusal_log_[size_t(cause)].Allow(LogThrottle::Clock::now(), skipped)) {
+        Log(Who(player) + ": move refused, " + why +
+            (skipped ? " (and " + std::to_string(skipped) + " more such since the last line)"
+                     : std::string()));
+    }
 }
 
 // Step 4. The end. The server's board decides it when it can; a "defeat" report while the board
@@ -275,4 +291,7 @@ void Lobby::Finish(std::shared_ptr<Match> match) {
     }
     matches_.erase(match->id);
     ++matches_finished_;
+    metrics_.matches_finished.fetch_add(1, std::memory_order_relaxed);
+    Gauges();
+    CheckDrained();
 }

@@ -9,6 +9,7 @@ class LogThrottle {
   public:
     using Clock = std::chrono::steady_clock;
 
+    LogThrottle() = default;
     explicit LogThrottle(Clock::duration interval) : interval_(interval) {}
 
     // True when this occurrence is to be logged; `skipped` then says how many were not since.
@@ -25,7 +26,7 @@ class LogThrottle {
     }
 
   private:
-    Clock::duration interval_;
+    Clock::duration interval_ = std::chrono::seconds(1);
     Clock::time_point last_{};
     bool logged_once_ = false;
     size_t skipped_ = 0;

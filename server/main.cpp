@@ -1,9 +1,12 @@
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
 #include <iostream>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -22,6 +25,15 @@ void LogLine(const std::string& line) {
     std::cout << std::put_time(&local, "%F %T ") << line << '\n' << std::flush;
 }
 
+// Every connection is a descriptor: take all the hard limit allows before the cap is computed.
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 std::string DefaultAssets() {
     if (const char* env = std::getenv("TAFL_ASSETS")) {
         return env;
@@ -35,12 +47,28 @@ int main(int argc, char** argv) {
     ServerConfig config;
     config.assets = DefaultAssets();
     double grace = 60, idle = 120, report_wait = 10;
+    double drain = 30;
     double connect_wait = 10, forget_after = 30 * 24 * 3600, accept_pause = 0.1;
 
     CLI::App app{"tafl-server: the matchmaking server of the online mode"};
     app.add_option("--bind", config.bind, "IPv4 or IPv6 address to listen on")
         ->capture_default_str();
     app.add_option("--port", config.port, "TCP port (0: any free port)")->capture_default_str();
+    app.add_option("--ws-port", config.ws_port,
+                   "WebSocket port on the same address (0: any free port; default: none)");
+    config.threads = std::max(1u, std::thread::hardware_concurrency());
+    app.add_option("--threads", config.threads, "I/O threads (default: one per core)")
+        ->capture_default_str()
+        ->check(CLI::Range(1u, 1024u));
+    app.add_option("--admin-port", config.admin_port,
+                   "port of GET /metrics and GET /healthz (0: any free port; default: none)");
+    app.add_option("--admin-address", config.admin_address,
+                   "address of the admin port (keep it private: loopback by default)")
+        ->capture_default_str();
+    app.add_option("--drain-seconds", drain,
+                   "after SIGTERM, seconds the matches being played may go on")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
     app.add_option("--map", config.map, "map to play: board name or file stem (default: first)");
     app.add_option("--assets", config.assets, "folder holding maps/list.txt")
         ->capture_default_str();
@@ -70,6 +98,10 @@ int main(int argc, char** argv) {
                    "bytes a connection may send per second, on average")
         ->capture_default_str()
         ->check(CLI::Range(size_t(1024), size_t(1) << 30));
+    app.add_option("--max-messages-per-second", config.max_messages_per_second,
+                   "messages a connection may send in any one second")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100'000));
     app.add_option("--max-players", config.max_players, "players remembered at once")
         ->capture_default_str()
         ->check(CLI::Range(size_t(1), size_t(100'000'000)));
@@ -85,6 +117,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", config.seed, "seed of the team draws (0: random)");
     CLI11_PARSE(app, argc, argv);
     config.grace = Seconds(grace);
+    config.drain = Seconds(drain);
     config.idle = Seconds(idle);
     config.report_wait = Seconds(report_wait);
     config.connect_wait = Seconds(connect_wait);
@@ -92,6 +125,7 @@ int main(int argc, char** argv) {
     config.accept_pause = Seconds(accept_pause);
     config.accept_wait = Seconds(std::min(grace, 30.0));
 
+    RaiseFileLimit();
     try {
         TaflServer server(config, LogLine);
         server.Start();

@@ -12,6 +12,8 @@
 
 // A pairing of two identities. Before both accepted it is pending (no referee); then the
 // server's own board, played through RulesMatch with every rule of a match, is the authority.
+struct Player;
+
 struct Match {
     Match(uint64_t id_, const asio::any_io_executor& executor)
         : id(id_),
@@ -23,6 +25,8 @@ struct Match {
     std::array<std::string, 2> identities;  // in pairing order; by team once started
     std::array<bool, 2> accepted{false, false};
     std::unique_ptr<RulesMatch> referee;  // set when the match starts
+    // By team once started, for the relay's sake: a player in a match is never forgotten.
+    std::array<Player*, 2> players{nullptr, nullptr};
 
     // A result decided outside the board: resignation or a player who stayed away.
     int forced_winner = -1;

@@ -11,16 +11,20 @@
 
 #include "net/decode_error.h"
 #include "net/frame_limits.h"
+#include "net/message_encoder.h"
 #include "net/protocol_actions.h"
 
 using asio::use_awaitable;
 
 Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
-                 uint64_t id, ConnectionLimits::Slot slot)
+                 uint64_t id, ConnectionLimits::Slot slot,
+                 const StreamTransport::Factory& transport, ServerMetrics& metrics)
     : socket_(std::move(socket)),
       handler_(handler),
       config_(config),
+      metrics_(metrics),
       id_(id),
+      address_(slot.Address()),
       slot_(std::move(slot)),
       decoder_(MessageDecoder::MapValues::Keep),
       write_signal_(socket_.get_executor()),
@@ -29,7 +33,9 @@ Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler, const Se
       byte_budget_(double(config.max_bytes_per_second)),
       budget_time_(last_heard_),
       opened_(last_heard_) {
+    transport_ = transport([this](std::vector<uint8_t> bytes) { Queue(std::move(bytes)); });
     decoder_.SetMaxContentLength(kMaxFirstContent);
+    transport_->SetMaxContentLength(kMaxFirstContent);
     asio::error_code ec;
     const auto remote = socket_.remote_endpoint(ec);
     peer_ = ec ? "?" : remote.address().to_string() + ":" + std::to_string(remote.port());
@@ -38,6 +44,7 @@ Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler, const Se
         socket_.set_option(asio::socket_base::send_buffer_size(config_.send_buffer), ec);
     }
     write_signal_.expires_at(Clock::time_point::max());
+    metrics_.connections_open.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Session::Start() {
@@ -47,32 +54,77 @@ void Session::Start() {
     asio::co_spawn(executor, Watchdog(shared_from_this()), asio::detached);
 }
 
-void Session::Send(const Message& message) {
-    if (closed_) {
+void Session::Send(const Message& message, Clock::time_point relayed_from) {
+    if (!Open()) {
         return;
     }
-    outbox_.push_back(encoder_.Encode(message));
+    // Framed on the connection's thread, once: the lobby's thread is the one every move passes.
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this(), relayed_from, message] {
+        if (self->Open()) {
+            self->relayed_from_ = relayed_from;
+            self->transport_->Send(MessageEncoder().Encode(message));
+            self->relayed_from_ = {};
+        }
+    });
+}
+
+void Session::Queue(std::vector<uint8_t> bytes) {
+    if (!Open()) {
+        return;
+    }
+    outbox_.push_back({std::move(bytes), relayed_from_});
     if (outbox_.size() > config_.max_queued_frames) {
-        Close("more than " + std::to_string(config_.max_queued_frames) +
-              " frames waiting for a client that does not read");
+        Refuse(Refusal::StalledReader, "more than " + std::to_string(config_.max_queued_frames) +
+                                           " frames waiting for a client that does not read");
         return;
     }
     write_signal_.cancel_one();
 }
 
 void Session::Close(const std::string& reason) {
-    if (closed_) {
+    dropped_.store(true, std::memory_order_relaxed);
+    handler_.Hand(socket_.get_executor(),
+                  [self = shared_from_this(), reason] { self->DoClose(reason); });
+}
+
+void Session::CloseWhenSent(const std::string& reason) {
+    dropped_.store(true, std::memory_order_relaxed);
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this(), reason] {
+        self->close_when_sent_ = reason;
+        if (self->outbox_.empty()) {
+            self->DoClose(reason);
+        }
+    });
+}
+
+void Session::Announce() {
+    handler_.Hand(socket_.get_executor(), [self = shared_from_this()] {
+        if (!self->announced_) {
+            self->announced_ = true;
+            self->decoder_.SetMaxContentLength(FrameLimits::kMaxContentLength);
+            self->transport_->SetMaxContentLength(FrameLimits::kMaxContentLength);
+        }
+    });
+}
+
+void Session::Refuse(Refusal cause, const std::string& reason) {
+    metrics_.Refused(cause);
+    DoClose(reason);
+}
+
+void Session::DoClose(const std::string& reason) {
+    if (closed_.exchange(true)) {
         return;
     }
-    closed_ = true;
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
     slot_.Release();
+    metrics_.connections_open.fetch_sub(1, std::memory_order_relaxed);
     write_signal_.cancel();
     watchdog_timer_.cancel();
     // Told later, on a clean stack: Close may be reached from inside the handler's own calls.
-    asio::post(socket_.get_executor(),
+    asio::post(handler_.Executor(),
                [self = shared_from_this(), reason] { self->handler_.OnClosed(*self, reason); });
 }
 
@@ -81,13 +133,13 @@ void Session::Close(const std::string& reason) {
 asio::awaitable<void> Session::Reader(std::shared_ptr<Session> self) {
     // Each read is bounded by this buffer; the decoder bounds what it keeps between reads.
     std::array<uint8_t, 1024> buffer;
-    while (!closed_) {
+    while (Open()) {
         asio::error_code ec;
         const size_t n = co_await socket_.async_read_some(asio::buffer(buffer),
                                                           asio::redirect_error(use_awaitable, ec));
         if (ec) {
-            Close(ec == asio::error::eof ? "closed by the client"
-                                         : "receive failed: " + ec.message());
+            DoClose(ec == asio::error::eof ? "closed by the client"
+                                           : "receive failed: " + ec.message());
             co_return;
         }
         Take(self, std::span<const uint8_t>(buffer.data(), n));
@@ -95,77 +147,106 @@ asio::awaitable<void> Session::Reader(std::shared_ptr<Session> self) {
 }
 
 void Session::Take(const std::shared_ptr<Session>& self, std::span<const uint8_t> bytes) {
+    if (!Open()) {
+        return;  // closed while the read was completing: the handler has heard the last of it
+    }
     const auto now = Clock::now();
     if (!WithinByteRate(bytes.size(), now)) {
-        Close("more than " + std::to_string(config_.max_bytes_per_second) + " bytes per second");
+        Refuse(Refusal::ByteRate,
+               "more than " + std::to_string(config_.max_bytes_per_second) + " bytes per second");
         return;
     }
+    std::string refusal;
+    const std::span<const uint8_t> stream = transport_->FromWire(bytes, refusal);
     std::vector<Message> messages;
     try {
-        messages = decoder_.Decode(bytes);
+        messages = decoder_.Decode(stream);
     } catch (const DecodeError& e) {
-        Close(std::string("bad frame: ") + e.what());
+        Refuse(Refusal::BadFrame, std::string("bad frame: ") + e.what());
         return;
     }
     for (const Message& message : messages) {
-        // Only whole messages count as being heard from: trickling bytes keeps no one in.
-        last_heard_ = now;
-        probed_ = false;
-        if (!WithinRate(now)) {
-            Close("more than " + std::to_string(config_.max_messages_per_second) +
-                  " messages per second");
+        if (!Handle(self, message, now)) {
             return;
-        }
-        handler_.OnMessage(self, message);
-        if (closed_) {
-            return;
-        }
-        if (!announced_ && !identity.empty()) {
-            announced_ = true;
-            decoder_.SetMaxContentLength(FrameLimits::kMaxContentLength);
         }
     }
+    // The whole messages that came before the transport's end were handled first.
+    if (!refusal.empty()) {
+        Refuse(Refusal::BadFrame, refusal);
+    }
+}
+
+bool Session::Handle(const std::shared_ptr<Session>& self, const Message& message,
+                     Clock::time_point now) {
+    // Only whole messages count as being heard from: trickling bytes keeps no one in.
+    last_heard_ = now;
+    probed_ = false;
+    if (!WithinRate(now)) {
+        Refuse(Refusal::MessageRate, "more than " +
+                                         std::to_string(config_.max_messages_per_second) +
+                                         " messages per second");
+        return false;
+    }
+    // A "confirm" changes nothing once the connection has announced itself: it is heard (above)
+    // and not handed on, which halves what the lobby is sent while moves are relayed.
+    if (announced_ && message.action == "confirm") {
+        return true;
+    }
+    // A peer's last words before its end of stream still count; not once the handler closed it.
+    asio::post(handler_.Executor(), [self, message, now] {
+        if (!self->dropped_.load(std::memory_order_relaxed)) {
+            self->handler_.OnMessage(self, message, now);
+        }
+    });
+    return true;
 }
 
 asio::awaitable<void> Session::Writer(std::shared_ptr<Session> self) {
     (void)self;  // held by the frame: the session lives while its coroutines do
-    while (!closed_) {
+    while (Open()) {
         asio::error_code ec;
         if (outbox_.empty()) {
             co_await write_signal_.async_wait(asio::redirect_error(use_awaitable, ec));
             continue;
         }
-        co_await asio::async_write(socket_, asio::buffer(outbox_.front()),
+        co_await asio::async_write(socket_, asio::buffer(outbox_.front().bytes),
                                    asio::redirect_error(use_awaitable, ec));
         if (ec) {
-            Close("send failed: " + ec.message());
+            DoClose("send failed: " + ec.message());
             co_return;
         }
+        if (outbox_.front().relayed_from != Clock::time_point{}) {
+            metrics_.RelayLatency(Clock::now() - outbox_.front().relayed_from);
+        }
         outbox_.pop_front();
+        if (outbox_.empty() && !close_when_sent_.empty()) {
+            DoClose(close_when_sent_);
+        }
     }
 }
 
 asio::awaitable<void> Session::Watchdog(std::shared_ptr<Session> self) {
     (void)self;
     const auto idle = config_.idle;
-    while (!closed_) {
+    while (Open()) {
         // A few checks per period keep each close within a quarter of it of its limit.
-        const auto period = identity.empty() ? std::min(idle, config_.connect_wait) : idle;
+        const auto period = announced_ ? idle : std::min(idle, config_.connect_wait);
         watchdog_timer_.expires_after(std::max(ServerConfig::Millis(10), period / 4));
         asio::error_code ec;
         co_await watchdog_timer_.async_wait(asio::redirect_error(use_awaitable, ec));
-        if (closed_) {
+        if (!Open()) {
             co_return;
         }
         const auto now = Clock::now();
         const auto quiet = now - last_heard_;
-        if (identity.empty() && now - opened_ >= config_.connect_wait) {
-            Close("no connect within " + std::to_string(config_.connect_wait.count()) + " ms");
+        if (!announced_ && now - opened_ >= config_.connect_wait) {
+            Refuse(Refusal::Silent,
+                   "no connect within " + std::to_string(config_.connect_wait.count()) + " ms");
         } else if (quiet >= idle) {
-            Close("nothing heard for " + std::to_string(idle.count()) + " ms");
-        } else if (quiet >= idle / 2 && !probed_ && !identity.empty()) {
+            Refuse(Refusal::Silent, "nothing heard for " + std::to_string(idle.count()) + " ms");
+        } else if (quiet >= idle / 2 && !probed_ && announced_) {
             probed_ = true;
-            Send({Actions::kMakeMove, ""});
+            transport_->Send(MessageEncoder().Encode({Actions::kMakeMove, ""}));
         }
     }
 }

@@ -1,44 +1,64 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 
 #include "net/message.h"
 #include "net/message_decoder.h"
-#include "net/message_encoder.h"
 #include "server/connection_limits.h"
 #include "server/server_config.h"
+#include "server/server_metrics.h"
+#include "server/stream_transport.h"
 
 class Session;
+struct Player;
 
-// What a session reports to the matchmaking logic. Both calls run on the server's one thread.
+// What a session reports to the matchmaking logic. Both calls run on the handler's executor
+// (one strand), posted there in the order the session saw things.
 class SessionHandler {
   public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~SessionHandler() = default;
-    virtual void OnMessage(const std::shared_ptr<Session>& session, const Message& message) = 0;
+    virtual const asio::any_io_executor& Executor() const = 0;
+    // Runs `work` on `to` (a connection's executor), in the order handed; called on Executor().
+    virtual void Hand(const asio::any_io_executor& to, std::function<void()> work) = 0;
+    // `arrived`: when the bytes that completed the message were read.
+    virtual void OnMessage(const std::shared_ptr<Session>& session, const Message& message,
+                           Clock::time_point arrived) = 0;
     // Called once after the session closed for any reason (also when the handler closed it);
     // always from a fresh handler, never from inside Close.
     virtual void OnClosed(Session& session, const std::string& reason) = 0;
 };
 
 // One client connection: a reader, a writer with its queue, and a watchdog, as three
-// coroutines on the server's io_context. The session enforces the connection's limits itself
-// and closes on any of them: a frame the decoder refuses, a frame over kMaxFirstContent before
-// the connection has announced itself, no "connect" within `connect_wait`, more than
-// max_bytes_per_second or max_messages_per_second, more than max_queued_frames waiting for a
-// reader that does not read, or nothing heard for `idle` (halfway there it sends an empty
-// "makemove", which a live client answers with "confirm", so only a dead or silent peer reaches
-// the limit). Map values are never inflated: the server has no use for a client's map.
+// coroutines on the connection's executor (its thread's io_context, or a strand). The session
+// enforces the connection's limits itself and closes on any of them: a frame the decoder refuses, a
+// frame over kMaxFirstContent before the connection has announced itself, no "connect" within
+// `connect_wait`, more than max_bytes_per_second or max_messages_per_second, more than
+// max_queued_frames waiting for a reader that does not read, or nothing heard for `idle` (halfway
+// there it sends an empty "makemove", which a live client answers with "confirm", so only a dead or
+// silent peer reaches the limit). Map values are never inflated: the server has no use for a
+// client's map.
+//
+// What carries the frames over the socket (plain TCP or WebSocket) is the transport's business;
+// the limits count the bytes read from the socket, whatever they carry.
+//
+// Send, Close, CloseWhenSent and Announce are the handler's calls, made on its executor; they are
+// carried out on the connection's, handed over by the handler (SessionHandler::Hand).
 class Session : public std::enable_shared_from_this<Session> {
   public:
     using Clock = std::chrono::steady_clock;
@@ -46,28 +66,51 @@ class Session : public std::enable_shared_from_this<Session> {
     // A "connect" with the longest identity is about 100 bytes.
     static constexpr size_t kMaxFirstContent = 512;
 
+    // `socket` is bound to the connection's executor, which runs one handler at a time.
     Session(asio::ip::tcp::socket socket, SessionHandler& handler, const ServerConfig& config,
-            uint64_t id, ConnectionLimits::Slot slot);
+            uint64_t id, ConnectionLimits::Slot slot, const StreamTransport::Factory& transport,
+            ServerMetrics& metrics);
     void Start();
 
-    // Frames `message` and queues it; a queue over the limit closes the session.
-    void Send(const Message& message);
-    // Idempotent; the handler hears of it once.
+    // Frames `message` on the connection's thread and queues the bytes; a queue over the limit
+    // closes the session.
+    // `relayed_from`: when the move this relays was read, for the latency figures.
+    void Send(const Message& message, Clock::time_point relayed_from = {});
+    // Idempotent; the handler hears of it once, and of no message after this call.
     void Close(const std::string& reason);
+    // Closes once what is queued has been written (the last words of a stopping server).
+    void CloseWhenSent(const std::string& reason);
+    // The connection has said who it is: its frames may be larger, its watchdog waits longer.
+    void Announce();
 
-    bool Open() const { return !closed_; }
+    bool Open() const { return !closed_.load(std::memory_order_relaxed); }
     uint64_t Id() const { return id_; }
     const std::string& Peer() const { return peer_; }
     // The remote address as the per-address limits count it.
-    const std::string& Address() const { return slot_.Address(); }
+    const std::string& Address() const { return address_; }
 
-    // Set by the handler once the connection has announced itself; empty before.
+    // The handler's own: read and written on its executor only; empty before "connect".
     std::string identity;
+    // The handler's record of `identity`, set with it: valid while the handler hears from this
+    // connection (the handler keeps a connected player, and hears nothing once it closed one).
+    Player* player = nullptr;
 
   private:
+    struct Outgoing {
+        std::vector<uint8_t> bytes;
+        Clock::time_point relayed_from;  // none unless a relayed move
+    };
+
+    void DoClose(const std::string& reason);
+    void Refuse(Refusal cause, const std::string& reason);
     asio::awaitable<void> Reader(std::shared_ptr<Session> self);
     // One chunk read: counted against the byte rate, decoded, its messages handed on.
     void Take(const std::shared_ptr<Session>& self, std::span<const uint8_t> bytes);
+    // False once the session is closed.
+    bool Handle(const std::shared_ptr<Session>& self, const Message& message,
+                Clock::time_point now);
+    // Bytes for the socket; a queue over the limit closes the session.
+    void Queue(std::vector<uint8_t> bytes);
     asio::awaitable<void> Writer(std::shared_ptr<Session> self);
     asio::awaitable<void> Watchdog(std::shared_ptr<Session> self);
     bool WithinRate(Clock::time_point now);
@@ -76,14 +119,17 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::ip::tcp::socket socket_;
     SessionHandler& handler_;
     const ServerConfig& config_;
+    ServerMetrics& metrics_;
     const uint64_t id_;
     std::string peer_;
+    const std::string address_;
     ConnectionLimits::Slot slot_;  // given back at Close: the descriptor is free then
 
+    std::unique_ptr<StreamTransport> transport_;
     MessageDecoder decoder_;
-    MessageEncoder encoder_;
-    std::deque<std::vector<uint8_t>> outbox_;  // front is being written
-    asio::steady_timer write_signal_;          // never expires; cancelled to wake the writer
+    std::deque<Outgoing> outbox_;      // front is being written
+    Clock::time_point relayed_from_;   // of the frame the transport is being handed
+    asio::steady_timer write_signal_;  // never expires; cancelled to wake the writer
     asio::steady_timer watchdog_timer_;
     Clock::time_point last_heard_;
     bool probed_ = false;
@@ -91,6 +137,8 @@ class Session : public std::enable_shared_from_this<Session> {
     double byte_budget_;                    // bytes that may still arrive now
     Clock::time_point budget_time_;
     const Clock::time_point opened_;
-    bool announced_ = false;  // the decoder's content limit is raised once identity is set
-    bool closed_ = false;
+    bool announced_ = false;
+    std::string close_when_sent_;  // set: close once the outbox is empty
+    std::atomic<bool> closed_{false};
+    std::atomic<bool> dropped_{false};  // closed by the handler: messages in flight are dropped
 };

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "match/game_manager.h"
+#include "scene/ui_art/game_layout.h"
 #include "scene/ui_art/palette.h"
 #include "scene/ui_art/screens.h"
 #include "scene/ui_art/ui_behaviours.h"
@@ -24,26 +25,7 @@ constexpr int kDiceSize = 300;
 constexpr Spot kResultCard{{0.5f, 0}, {900, 380}, {0, 10}};
 constexpr Spot kResultStrip{{0.5f, 1}, {900, 140}, {0, -6}};
 
-// The game screen keeps the board clear: on tall screens the status, banners and dice take a
-// band above it and the buttons one below; on wide screens they take a column on either side.
-constexpr float kTopBand = 400;
-constexpr float kBottomBand = 152;
-constexpr float kColumn = 420;
-constexpr float kColumnWidth = 380;
-constexpr float kColumnMargin = (kColumn - kColumnWidth) / 2;
-
-// Where every control of `object` goes on a wide screen.
-void PlaceWide(engine::GameObject& object, Control::Placement wide) {
-    for (const auto& c : object.Components()) {
-        if (auto* control = dynamic_cast<Control*>(c.get()))
-            control->wide = wide;
-    }
-}
-
-// A spot in the left column on a wide screen, `top` units down.
-Control::Placement LeftColumn(float top, float height) {
-    return Control::Placement::At({0, 0}, {kColumnWidth, height}, {kColumnMargin, top});
-}
+using namespace GameLayout;
 
 // The roll: the die tumbles through its faces, turns twice and lands; the event at the end
 // reports "finished" to the dice's alert handler.
@@ -226,7 +208,7 @@ void BuildResult(UIManager& ui, engine::GameObject& game) {
 void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
     engine::GameObject& board_area = Widgets::Group(game, "Board Area");
     board_area.GetComponent<Control>()->Place(
-        Control::Placement::Inset(0, kTopBand, 0, kBottomBand));
+        Control::Placement::Inset(0, kTopBand, 0, kBottomBand + kListBand));
     PlaceWide(board_area, Control::Placement::Inset(kColumn, 0, kColumn, 0));
 
     const float button_x = (kColumn - 250) / 2;
@@ -294,6 +276,7 @@ void BuildGameScreen(UiBuild& build) {
     ui.repetition = engine::Ref<engine::GameObject>(repetition.GetGameObject());
     repetition.GetGameObject().SetActive(false);
 
+    BuildMoveList(game, kListTall, kListWide);
     BuildDice(build, game);
     BuildOpponentLabel(build, game);
     BuildResult(ui, game);

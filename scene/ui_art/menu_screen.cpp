@@ -111,8 +111,14 @@ void BuildMenuScreen(UiBuild& build) {
     Widgets::MakeButton(column, "Play AI", "Play the Computer", ButtonStyle::Gold,
                         {{0.5f, 0}, button, {0, y}}, [] { Go("AI"); });
     y += step;
-    Widgets::MakeButton(column, "Play Local", "Two Players", ButtonStyle::Gold,
-                        {{0.5f, 0}, button, {0, y}}, [] { Go("Local"); });
+    // Two players at one device, or the records of matches played.
+    Widgets::MakeButton(
+        column, "Play Local", "Two Players", ButtonStyle::Gold,
+        {{0.5f, 0}, {310, button.y}, {-165, y}}, [] { Go("Local"); }, 38);
+    Widgets::MakeButton(
+        column, "Saved Games", "Saved games", ButtonStyle::Slate,
+        {{0.5f, 0}, {310, button.y}, {165, y}}, [&scene = build.scene] { OpenSavedGames(scene); },
+        38);
     y += step;
     // Online play: the queue and the alias; hidden while online play is off.
     engine::GameObject& online = Widgets::Group(column, "Online");
@@ -132,7 +138,6 @@ void BuildMenuScreen(UiBuild& build) {
                         {{0.5f, 0}, {310, button.y}, {-165, y}}, [&ui] { ui.ToggleRules(true); });
     Widgets::MakeButton(column, "Options", "Options", ButtonStyle::Slate,
                         {{0.5f, 0}, {310, button.y}, {165, y}}, [&ui] { ui.ToggleOptions(true); });
-
     Widgets::Text(menu, "Footer", "Attackers move first. Tap a piece, then a square.", 30,
                   {0.75f, 0.78f, 0.86f, 1}, {{0.5f, 1}, {1000, 60}, {0, -30}});
 }

@@ -5,6 +5,9 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text_field.h"
 #include "match/game_manager.h"
+#include "presentation/board_coordinates.h"
+#include "presentation/last_move_marks.h"
+#include "scene/board_notes.h"
 #include "scene/ui_art/palette.h"
 #include "scene/ui_art/raster.h"
 #include "scene/ui_art/rules_text.h"
@@ -13,6 +16,7 @@
 #include "scene/ui_art/widgets.h"
 #include "ui/ambience/loading_animation.h"
 #include "ui/ui_manager.h"
+#include "ui/view_options.h"
 
 using UiSprites::ButtonStyle;
 using Widgets::Spot;
@@ -138,10 +142,32 @@ void BuildClickCapture(UiBuild& build) {
     layer.GetGameObject().SetActive(false);
 }
 
+// How the board looks, kept between runs; on an object of its own, which stays active while
+// the panel is closed.
+void BuildViewOptions(UiBuild& build, engine::GameObject& card) {
+    auto& view = build.scene.CreateObject("View Options").AddComponent<ViewOptions>();
+    view.standard = StandardBoardColours();
+    view.colour_blind = ColourBlindBoardColours();
+    if (auto* coordinates = build.scene.FindComponent<BoardCoordinates>())
+        view.coordinates = *coordinates;
+    if (auto* marks = build.scene.FindComponent<LastMoveMarks>())
+        view.marks = *marks;
+    engine::Toggle& coordinates = Widgets::ToggleRow(card, "Coordinates", "Coordinates",
+                                                     "Letters and numbers along the board",
+                                                     {{0.5f, 0}, {760, 100}, {0, 540}});
+    coordinates.on_value_changed.AddListener([&view](bool on) { view.SetCoordinates(on); });
+    view.coordinates_toggle = engine::Ref<engine::Toggle>(coordinates);
+    engine::Toggle& palette = Widgets::ToggleRow(card, "Colour Blind", "Colour-blind palette",
+                                                 "Blue and ivory pieces, markers for every eye",
+                                                 {{0.5f, 0}, {760, 100}, {0, 670}});
+    palette.on_value_changed.AddListener([&view](bool on) { view.SetColourBlind(on); });
+    view.colour_blind_toggle = engine::Ref<engine::Toggle>(palette);
+}
+
 void BuildOptionsPanel(UiBuild& build) {
     UIManager& ui = build.ui;
     engine::GameObject& card =
-        Widgets::Card(build.canvas, "Options", {{0.5f, 0.5f}, {900, 680}}).GetGameObject();
+        Widgets::Card(build.canvas, "Options", {{0.5f, 0.5f}, {900, 960}}).GetGameObject();
     ui.options = engine::Ref<engine::GameObject>(card);
     Widgets::Text(card, "Title", "Options", 64, UiPalette::kInk, {{0.5f, 0}, {700, 90}, {0, 40}},
                   engine::TextAlign::Center, true);
@@ -157,6 +183,7 @@ void BuildOptionsPanel(UiBuild& build) {
                         });
     Widgets::MakeButton(card, "Close", "Done", ButtonStyle::Gold,
                         {{0.5f, 1}, {330, 110}, {180, -50}}, [&ui] { ui.ToggleOptions(false); });
+    BuildViewOptions(build, card);
     card.SetActive(false);
 }
 

@@ -145,12 +145,14 @@ TEST_F(PresentationRender, EveryThemeFillsTheFrameTheCameraSets) {
             ASSERT_EQ(shot->Size(), kPortrait);
             Keep(*shot, "board_" + std::to_string(b.size) + "_" + theme + ".png");
 
-            // The board spans the screen's width less a quarter square on each side.
+            // The board spans the screen's width less the framing's room on each side (a
+            // quarter square and the coordinates').
             const float w = static_cast<float>(b.size);
+            const float room = CameraController::kMargin + scene_->camera.Edge();
             const Vec2 left = scene_->camera.main_cam->WorldToScreen({0, w / 2, 0});
             const Vec2 right = scene_->camera.main_cam->WorldToScreen({w, w / 2, 0});
-            EXPECT_NEAR(left.x, 1080 / (w + 0.5f) * 0.25f, 0.5f);
-            EXPECT_NEAR(right.x, 1080 - 1080 / (w + 0.5f) * 0.25f, 0.5f);
+            EXPECT_NEAR(left.x, 1080 / (w + 2 * room) * room, 0.5f);
+            EXPECT_NEAR(right.x, 1080 - 1080 / (w + 2 * room) * room, 0.5f);
 
             // Just inside every edge the squares are lit tiles; just outside is the dark
             // frame; above and below the board the table shows.

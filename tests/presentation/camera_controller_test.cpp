@@ -15,6 +15,8 @@ class PresentationCamera : public testing::Test {
         : driver_(screen, 1.0 / 60, TAFL_SOURCE_DIR "/assets") {}
 
     void Start(int w, int h) {
+        // The camera alone: no room for the coordinates beyond its own margin.
+        scene_.camera.edge_room = nullptr;
         scene_.bm.board = EmptyBoard(w, h);
         scene_.camera.Activate();
     }
@@ -281,6 +283,7 @@ class PresentationCameraSafeArea : public testing::TestWithParam<AreaCase> {
     PresentationCameraSafeArea() {
         const engine::Rect area = GetParam().area;
         scene_.camera.main_cam->safe_area = [area](engine::Vec2i) { return area; };
+        scene_.camera.edge_room = nullptr;
         scene_.bm.board = EmptyBoard(GetParam().board, GetParam().board);
         scene_.camera.Activate();
     }
@@ -371,6 +374,7 @@ class PresentationCameraResize : public testing::Test {
   protected:
     PresentationCameraResize() {
         scene_.camera.main_cam->safe_area = BandsOrColumns;
+        scene_.camera.edge_room = nullptr;
         scene_.bm.board = EmptyBoard(7, 7);
         scene_.camera.Activate();
     }

@@ -22,8 +22,9 @@ class ServerAbuse : public testing::Test {
   protected:
     // `open_files` > 0: the child's descriptor limit.
     void Start(std::vector<std::string> args, long open_files = 0) {
+        // One thread: its descriptors are what the small limits below are counted against.
         args.insert(args.end(), {"--assets", std::string(TAFL_SOURCE_DIR) + "/assets", "--map",
-                                 "brandubh", "--seed", "7"});
+                                 "brandubh", "--seed", "7", "--threads", "1"});
         server_ = std::make_unique<ServerChild>(TAFL_SERVER_BINARY,
                                                 ServerChild::Options{args, open_files});
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "boards/components/maps.h"
@@ -18,13 +19,17 @@
 #include "engine/platform/sdl/sdl_platform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/toggle.h"
 #include "match/game_manager.h"
 #include "rules/components/board_manager.h"
 #include "scene/game_scene.h"
 #include "scene/ui_art/palette.h"
+#include "scene/ui_art/screens.h"
 #include "scene/ui_art/ui_behaviours.h"
 #include "tests/ui/ui_test_scene.h"
 #include "ui/game_settings.h"
+#include "ui/replay_screen.h"
+#include "ui/saved_games.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -205,16 +210,69 @@ TEST_P(UiScreenshot, OnlineWaitsWithoutAServerAndTheOpponentsLabel) {
     Frames(2);
     auto match = Save("match_opponent");
     ASSERT_TRUE(match);
-    // Light letters on the dark top band, between the corner buttons.
-    const float height = static_cast<float>(GetParam().size.y);
+    // Light letters on the dark top band, between the corner buttons; on a wide screen at the
+    // top of the left column.
+    const engine::Vec2i size = GetParam().size;
+    const bool wide = size.x > size.y;
+    const float height = static_cast<float>(size.y);
+    const float scale = height / (wide ? 1080.0f : 1920.0f);
+    const float x0 = wide ? 20 * scale / static_cast<float>(size.x) : 0.42f;
+    const float x1 = wide ? 400 * scale / static_cast<float>(size.x) : 0.58f;
+    const float y0 = (wide ? 40 : 20) * scale;
     float brightest = 0;
-    for (float y = 20; y < 120; y += 4) {
-        for (float x = 0.42f; x < 0.58f; x += 0.002f) {
+    for (float y = y0; y < y0 + 100 * scale; y += 4) {
+        for (float x = x0; x < x1; x += 0.002f) {
             const engine::Color c = At(*match, x, y / height);
             brightest = std::max(brightest, c.r + c.g + c.b);
         }
     }
     EXPECT_GT(brightest, 2.4f);
+}
+
+// Options with the board's look: coordinates on, the usual palette, as a first start has them.
+TEST_P(UiScreenshot, OptionsShowTheBoardsLook) {
+    UIManager& ui = *UIManager::instance;
+    ui.ToggleOptions(true);
+    Frames(2);
+    Save("options");
+    engine::Transform& card = ui.options->GetTransform();
+    auto toggle = [&card](const std::string& path) {
+        return card.Find(path)->GetGameObject().GetComponent<engine::Toggle>();
+    };
+    EXPECT_TRUE(toggle("Coordinates row/Coordinates")->IsOn());
+    EXPECT_FALSE(toggle("Colour Blind row/Colour Blind")->IsOn());
+    ui.ToggleOptions(false);
+}
+
+// The saved games from the menu, and one of them replayed to its end: the board shows through
+// where the menu was, the list and the replay's controls beside or below it.
+TEST_P(UiScreenshot, SavedGamesAndAReplayOfOne) {
+    const std::filesystem::path games = dir_.Path() / "games";
+    std::filesystem::create_directories(games);
+    std::ofstream(games / "2026-12-24-120000.txt")
+        << "[Map \"Brandubh\"]\n[Attacker \"Ann\"]\n[Defender \"Computer\"]\n"
+           "[Result \"*\"]\n\n1. b4-b1 e4-e2 2. f4-f2 d5-f5 3. d6-e6\n";
+    OpenSavedGames(engine_->GetScene());
+    Frames(2);
+    Save("saved_games");
+    engine::Transform* ui =
+        engine_->GetScene().Find("UI") ? &engine_->GetScene().Find("UI")->GetTransform() : nullptr;
+    ASSERT_NE(ui, nullptr);
+    auto* saved = ui->Find("Saved Games")->GetGameObject().GetComponent<SavedGames>();
+    auto* replay = ui->Find("Replay")->GetGameObject().GetComponent<ReplayScreen>();
+    saved->Pick(0);
+    ASSERT_TRUE(replay->GetGameObject().ActiveSelf()) << saved->status->text;
+    replay->Last();
+    replay->Previous();
+    Frames(3);
+    auto shot = Save("replay");
+    ASSERT_TRUE(shot);
+    // An empty square (e3) is lit, not the menu's night sky.
+    const engine::Camera& cam = *engine::Camera::Main();
+    const engine::Vec2 centre = cam.WorldToScreen({4.5f, 2.5f, 0});
+    const engine::Color c = At(*shot, centre.x / static_cast<float>(GetParam().size.x),
+                               centre.y / static_cast<float>(GetParam().size.y));
+    EXPECT_GT(c.r + c.g + c.b, 0.9f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshot,

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     int move_cap = 200;
     int think_ms = 40;
     double time_limit = 120;
+    int server_threads = 0;
     std::string server_binary = TAFL_SERVER_BINARY;
     std::string map;
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     app.add_option("--bots", bots, "number of bots (even, at most 20000)")
         ->capture_default_str()
         ->check(CLI::Range(2, 20000));
-    app.add_option("--threads", threads, "bot threads (the server has one)")
+    app.add_option("--threads", threads, "bot threads")
         ->capture_default_str()
         ->check(CLI::Range(1, 64));
     app.add_option("--move-cap", move_cap, "moves per side before a bot resigns")
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
     app.add_option("--time-limit", time_limit, "seconds before the run is cut short")
         ->capture_default_str()
         ->check(CLI::Range(1.0, 3600.0));
+    app.add_option("--server-threads", server_threads,
+                   "the server's I/O threads (0: its default, one per core)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1024));
     app.add_option("--server", server_binary, "tafl-server binary")->capture_default_str();
     app.add_option("--map", map, "map for the server");
     CLI11_PARSE(app, argc, argv);
@@ -90,11 +95,17 @@ int main(int argc, char** argv) {
     RaiseFileLimit();
 
     // Every bot comes from 127.0.0.1: the limits per address would stop all but a few.
-    std::vector<std::string> server_args = {"--grace", "30", "--idle", "120"};
+    // A bot confirms every move it receives, so with pauses under ~40 ms it would pass the
+    // messages-per-second limit, which is not what this measures.
+    std::vector<std::string> server_args = {
+        "--grace", "30", "--idle", "120", "--max-messages-per-second", "1000"};
     server_args.insert(server_args.end(),
                        {"--max-connections-per-address", "0", "--max-new-players-per-minute", "0"});
     if (!map.empty()) {
         server_args.insert(server_args.end(), {"--map", map});
+    }
+    if (server_threads > 0) {
+        server_args.insert(server_args.end(), {"--threads", std::to_string(server_threads)});
     }
     ServerChild server(server_binary, server_args);
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), server.Port());
@@ -108,7 +119,7 @@ int main(int argc, char** argv) {
     std::vector<Pair> pairs(static_cast<size_t>(pair_count));
     std::atomic<int> finished_pairs{0};
     std::atomic<int> matched_pairs{0};
-    Clock::time_point first_match{}, last_end{};
+    Clock::time_point first_match{}, all_matched{}, last_end{};
     std::atomic<bool> first_set{false};
     std::mutex end_lock;
 
@@ -134,7 +145,9 @@ int main(int argc, char** argv) {
             if (!first_set.exchange(true)) {
                 first_match = Clock::now();
             }
-            ++matched_pairs;
+            if (++matched_pairs == pair_count) {
+                all_matched = Clock::now();
+            }
             if (k + 1 < pair_count) {
                 Pair& next = pairs[size_t(k + 1)];
                 asio::post(next.worker->io, [&next] {
@@ -154,9 +167,9 @@ int main(int argc, char** argv) {
         };
         pair.a->on_matched = matched;
         pair.b->on_matched = matched;
-        auto all_matched = [&] { return matched_pairs.load() == pair_count; };
-        pair.a->start_gate = all_matched;
-        pair.b->start_gate = all_matched;
+        auto everyone_matched = [&] { return matched_pairs.load() == pair_count; };
+        pair.a->start_gate = everyone_matched;
+        pair.b->start_gate = everyone_matched;
         pair.a->on_finished = finished;
         pair.b->on_finished = finished;
     }
@@ -218,8 +231,11 @@ int main(int argc, char** argv) {
     for (const Pair& pair : pairs) {
         lost += long(pair.a->Unseen() + pair.b->Unseen());
     }
-    const double seconds =
-        std::chrono::duration<double>((cut_short ? Clock::now() : last_end) - first_match).count();
+    // The moves start once every pair is matched (pairs queue one after the other).
+    const auto end = cut_short ? Clock::now() : last_end;
+    const double seconds = std::chrono::duration<double>(end - all_matched).count();
+    std::printf("matching %.2f s, then playing\n",
+                std::chrono::duration<double>(all_matched - first_match).count());
 
     std::printf("bots %d, matches %d, at most %d running at once (sampled every 100 ms)\n", bots,
                 pair_count, peak_concurrent);

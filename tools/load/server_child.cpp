@@ -85,13 +85,31 @@ ServerChild::ServerChild(const std::string& binary, const Options& options) {
 }
 
 ServerChild::~ServerChild() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGINT);  // at once: SIGTERM would let its matches play on for a while
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
     if (drain_.joinable()) {
         drain_.join();
     }
     ::close(out_);
+}
+
+int ServerChild::Terminate(std::chrono::milliseconds timeout) {
+    ::kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void ServerChild::Drain() {

@@ -24,9 +24,12 @@ class ServerChild {
     ServerChild(const std::string& binary, const Options& options);
     ServerChild(const std::string& binary, const std::vector<std::string>& args)
         : ServerChild(binary, Options{args, 0}) {}
-    ~ServerChild();  // SIGTERM, then wait
+    ~ServerChild();  // SIGINT (stops at once), then wait
 
     uint16_t Port() const { return port_; }
+    // SIGTERM (the graceful stop), then waits up to `timeout` for the exit: its status (128 +
+    // the signal when killed by one), or -1 when still running.
+    int Terminate(std::chrono::milliseconds timeout);
     pid_t Pid() const { return pid_; }
     // Peak resident memory of the child so far (VmHWM), in KiB; -1 when unreadable.
     long PeakKiB() const;
