@@ -57,11 +57,9 @@ void AI::PrepareSearch(const Tiles& board_state, int depth) {
     rating_.Prepare(search_, RatingValues());
     if (static_cast<int>(plies_.size()) <= depth)
         plies_.resize(size_t(depth) + 1);
-    // Room for every move of a side and every capture of a move, so nothing grows mid-search.
-    for (Ply& ply : plies_) {
+    // Room for every move of a side, so nothing grows mid-search.
+    for (Ply& ply : plies_)
         ply.moves.reserve(search_.MoveCapacity());
-        ply.captures.Reserve(size_t(4 + 2 * std::max(width, height)));
-    }
     timed_out_ = false;
     clock_countdown_ = 1;
 }

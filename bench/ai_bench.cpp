@@ -93,7 +93,6 @@ void BM_MakeUndoAllMoves(benchmark::State& state, const std::string& file) {
     std::vector<PackedMove> moves;
     p.position.GenerateMoves(0, moves);
     Tafl::Position::Captures captures;
-    captures.Reserve(32);
     for (auto _ : state) {
         for (const PackedMove m : moves) {
             p.position.MakeMove(MoveFrom(m), MoveTo(m), captures);
@@ -109,7 +108,6 @@ void BM_MakeUndoShieldWall(benchmark::State& state) {
     const int from = p.position.Cell(9, 0);
     const int to = p.position.Cell(6, 0);
     Tafl::Position::Captures captures;
-    captures.Reserve(32);
     size_t taken = 0;
     for (auto _ : state) {
         p.position.MakeMove(from, to, captures);

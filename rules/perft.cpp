@@ -6,10 +6,8 @@ namespace Tafl {
 
 Perft::Perft(Position& position, int depth) : position_(position), depth_(depth) {
     plies_.resize(size_t(std::max(depth, 1)) + 1);
-    for (Ply& ply : plies_) {
+    for (Ply& ply : plies_)
         ply.moves.reserve(position.MoveCapacity());
-        ply.captures.Reserve(size_t(4 + 2 * std::max(position.Width(), position.Height())));
-    }
 }
 
 uint64_t Perft::Count() {

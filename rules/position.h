@@ -56,18 +56,32 @@ class Position {
         uint16_t key_row = 0;  // its class's row of Zobrist keys
     };
 
+    // At most four custodial victims and one shield wall run along an edge of the largest board.
+    static constexpr size_t kMaxCaptures = 4 + 253;
+    // A fixed-capacity list, so a search's make and undo never touch the heap.
+    class CaptureList {
+      public:
+        void clear() { size_ = 0; }
+        void push_back(uint16_t v) { items_[size_++] = v; }
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        uint16_t operator[](size_t i) const { return items_[i]; }
+        const uint16_t* begin() const { return items_.data(); }
+        const uint16_t* end() const { return items_.data() + size_; }
+
+      private:
+        std::array<uint16_t, kMaxCaptures> items_;
+        size_t size_ = 0;
+    };
     // The cells one move emptied, in the order found (with ShieldWallOrder::BeforeRemoval a
     // cell may appear twice); the first `custodial` are the custodial captures, the rest the
     // shield wall's. Reused from move to move.
     struct Captures {
-        std::vector<uint16_t> cells;
-        std::vector<uint16_t> pieces;
+        CaptureList cells;
+        CaptureList pieces;
         size_t custodial = 0;
-        void Reserve(size_t n) {
-            cells.reserve(n);
-            pieces.reserve(n);
-        }
     };
+    enum Fixture : uint8_t { kHasObject = 1, kObjectCaptures = 2, kIsExit = 4, kKingOnly = 8 };
 
     // Cells are 16-bit: a board with its border must fit in 65,535 of them (253 x 253 and any
     // smaller board do).
@@ -126,6 +140,8 @@ class Position {
     bool IsKingAt(int cell) const { return pieces_[At(cell)].kind == kKingPiece; }
     bool HasFixture(int cell) const { return (fixtures_[size_t(cell)] & kHasObject) != 0; }
     bool IsExit(int cell) const { return (fixtures_[size_t(cell)] & kIsExit) != 0; }
+    // The Fixture bits of a cell: hostile, exit, only the King may stop there.
+    uint8_t FixtureAt(int cell) const { return fixtures_[size_t(cell)]; }
     // Pieces on the board of the attackers (side 0) and of every other team (side 1).
     int SideCount(int side) const { return side_count_[side == kAttackers ? 0 : 1]; }
     const std::vector<uint16_t>& Kings() const { return kings_; }
@@ -143,6 +159,8 @@ class Position {
 
     // Moves of `team`, appended to `out` (reserve MoveCapacity() and nothing allocates).
     void GenerateMoves(int team, std::vector<PackedMove>& out) const;
+    // The same moves written to `out`, which has room for MoveCapacity(); returns how many.
+    size_t GenerateMoves(int team, PackedMove* out) const;
     size_t CountMoves(int team) const;
     size_t MoveCapacity() const { return size_t(PieceCount()) * size_t(width_ + height_ - 2); }
     // Some piece of `team` has a free neighbour it may stop on (a throne or exit: the King).
@@ -156,6 +174,8 @@ class Position {
     // The captures a piece of `team` that stands on `to` makes, appended in order.
     void AppendCustodial(int to, int team, Captures& captures) const;
     void AppendShieldWall(int to, int team, Captures& captures) const;
+    // The legal move `from` -> `to` would take something by custodial capture.
+    bool MoveCaptures(int from, int to) const;
     // The King on `cell` stands on the edge inside a fort of his own side.
     bool CheckDefendersFort(int cell) const;
     // The King on `cell` is out: an exit, or the edge when there are no corner exits, or an
@@ -166,7 +186,6 @@ class Position {
     int Victory() const;
 
   private:
-    enum Fixture : uint8_t { kHasObject = 1, kObjectCaptures = 2, kIsExit = 4, kKingOnly = 8 };
     // What a position keeps only to write a board back.
     struct Record {
         std::string name;
@@ -175,7 +194,13 @@ class Position {
         std::vector<std::string> piece_types;         // by piece
     };
 
-    bool KingEnclosed(int cell) const;
+    // `at` reads a cell, so a test may look at the board as a move would leave it.
+    template <class CellAt>
+    bool KingEnclosed(int cell, CellAt at) const;
+    template <class CellAt, class Found>
+    void ForEachCustodial(int to, int team, CellAt at, Found found) const;
+    template <class Emit>
+    void ForEachMove(int team, Emit emit) const;
     // Moves of the piece on `cell` counted from the lines' occupancy masks.
     size_t CountLineMoves(int cell, bool king) const;
     void Occupy(int cell) {

@@ -3,10 +3,11 @@
 namespace Tafl {
 
 // All four sides must hold, so a King on the edge is never enclosed.
-bool Position::KingEnclosed(int cell) const {
-    const int king_team = pieces_[cells_[size_t(cell)]].team;
+template <class CellAt>
+bool Position::KingEnclosed(int cell, CellAt at) const {
+    const int king_team = pieces_[at(cell)].team;
     for (const int d : dir_) {
-        const uint16_t side = cells_[size_t(cell + d)];
+        const uint16_t side = at(cell + d);
         if (side == kOff)
             return false;
         if (side != kEmpty) {
@@ -19,19 +20,20 @@ bool Position::KingEnclosed(int cell) const {
     return true;
 }
 
-void Position::AppendCustodial(int to, int team, Captures& captures) const {
+template <class CellAt, class Found>
+void Position::ForEachCustodial(int to, int team, CellAt at, Found found) const {
     for (const int d : dir_) {
         const int n = to + d;
-        const uint16_t victim = cells_[size_t(n)];
+        const uint16_t victim = at(n);
         if (victim == kEmpty || victim == kOff || pieces_[victim].team == team)
             continue;
         bool taken;
         if (rules_.enclosure && pieces_[victim].kind == kKingPiece) {
-            taken = KingEnclosed(n);
+            taken = KingEnclosed(n, at);
         } else {
             // The far partner: a capturing piece of the mover's side or an empty hostile
             // fixture.
-            const uint16_t far = cells_[size_t(n + d)];
+            const uint16_t far = at(n + d);
             if (far == kOff) {
                 taken = false;
             } else if (far != kEmpty) {
@@ -40,11 +42,30 @@ void Position::AppendCustodial(int to, int team, Captures& captures) const {
                 taken = Hostile(n + d);
             }
         }
-        if (taken) {
-            captures.cells.push_back(uint16_t(n));
-            captures.pieces.push_back(victim);
-        }
+        if (taken && found(n, victim))
+            return;
     }
+}
+
+void Position::AppendCustodial(int to, int team, Captures& captures) const {
+    ForEachCustodial(
+        to, team, [this](int c) { return cells_[size_t(c)]; },
+        [&captures](int cell, uint16_t victim) {
+            captures.cells.push_back(uint16_t(cell));
+            captures.pieces.push_back(victim);
+            return false;
+        });
+}
+
+bool Position::MoveCaptures(int from, int to) const {
+    const uint16_t mover = cells_[size_t(from)];
+    // The board as the move leaves it, before anything is taken.
+    auto after = [this, from, to, mover](int c) {
+        return c == to ? mover : c == from ? kEmpty : cells_[size_t(c)];
+    };
+    bool any = false;
+    ForEachCustodial(to, pieces_[mover].team, after, [&any](int, uint16_t) { return any = true; });
+    return any;
 }
 
 // A run of enemies along the edge, each pinned by a piece of the mover's side inward, closed

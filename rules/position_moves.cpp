@@ -4,7 +4,8 @@
 
 namespace Tafl {
 
-void Position::GenerateMoves(int team, std::vector<PackedMove>& out) const {
+template <class Emit>
+void Position::ForEachMove(int team, Emit emit) const {
     for (int y = 0; y < height_; ++y) {
         int c = Cell(0, y);
         for (int x = 0; x < width_; ++x, ++c) {
@@ -17,11 +18,21 @@ void Position::GenerateMoves(int team, std::vector<PackedMove>& out) const {
                 // not stop it, but only the King may end there.
                 for (int t = c + d; cells_[size_t(t)] == kEmpty; t += d) {
                     if (king || (fixtures_[size_t(t)] & kHasObject) == 0)
-                        out.push_back(PackMove(c, t));
+                        emit(PackMove(c, t));
                 }
             }
         }
     }
+}
+
+void Position::GenerateMoves(int team, std::vector<PackedMove>& out) const {
+    ForEachMove(team, [&out](PackedMove m) { out.push_back(m); });
+}
+
+size_t Position::GenerateMoves(int team, PackedMove* out) const {
+    size_t n = 0;
+    ForEachMove(team, [out, &n](PackedMove m) { out[n++] = m; });
+    return n;
 }
 
 namespace {

@@ -26,7 +26,6 @@ std::string TeamName(int team) {
 RulesMatch::RulesMatch(BoardPtr board, int first_team) : current_team_(first_team) {
     rules_.board = std::move(board);
     position_ = Position(*rules_.board, ShieldWallOrder::AfterCustodial);
-    captures_.Reserve(size_t(4 + 2 * std::max(position_.Width(), position_.Height())));
     NewTurn();
 }
 

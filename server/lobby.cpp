@@ -48,7 +48,7 @@ void Lobby::Gauges() {
     metrics_.matches_running.store(int64_t(matches_.size()), std::memory_order_relaxed);
 }
 
-void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& message,
+void Lobby::OnMessage(const std::shared_ptr<Link>& session, const Message& message,
                       Clock::time_point arrived) {
     ForgetExpired();
     if (session->identity.empty()) {
@@ -83,7 +83,7 @@ void Lobby::OnMessage(const std::shared_ptr<Session>& session, const Message& me
     }
 }
 
-void Lobby::OnClosed(Session& session, const std::string& reason) {
+void Lobby::OnClosed(Link& session, const std::string& reason) {
     Player* player = session.identity.empty() ? nullptr : Find(session.identity);
     Log("connection " + std::to_string(session.Id()) + " (" + session.Peer() +
         (player ? ", " + Who(*player) : std::string()) + ") closed: " + reason);
@@ -104,7 +104,7 @@ void Lobby::OnClosed(Session& session, const std::string& reason) {
     ForgetIfIdle(session.identity);
 }
 
-void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::string& identity) {
+void Lobby::HandleConnect(const std::shared_ptr<Link>& session, const std::string& identity) {
     if (!ValidIdentity(identity)) {
         RefuseConnection(*session, "connect without a valid identity");
         return;
@@ -131,7 +131,7 @@ void Lobby::HandleConnect(const std::shared_ptr<Session>& session, const std::st
     session->identity = identity;
     session->player = &player;
     session->Announce();
-    if (std::shared_ptr<Session> old = std::exchange(player.session, session)) {
+    if (std::shared_ptr<Link> old = std::exchange(player.session, session)) {
         old->Close("replaced by a new connection of the same player");
     }
     Log("connection " + std::to_string(session->Id()) + " (" + session->Peer() + ") is " +
@@ -166,6 +166,9 @@ void Lobby::HandleRegister(Player& player, const std::string& typed) {
     }
     aliases_[key] = player.identity;
     player.alias = alias;
+    if (store_ != nullptr) {
+        store_->Registered(player.identity, alias);
+    }
     Log(Who(player) + ": registered alias " + Quote(alias));
     player.session->Send({Actions::kRegister, Actions::kConfirmed});
 }
@@ -241,6 +244,9 @@ void Lobby::Forget(const std::string& identity) {
         return;
     }
     if (!it->second.alias.empty()) {
+        if (store_ != nullptr) {
+            store_->Forgot(identity);
+        }
         if (const auto held = aliases_.find(AliasKey(it->second.alias));
             held != aliases_.end() && held->second == identity) {
             aliases_.erase(held);
@@ -261,7 +267,7 @@ void Lobby::SendTo(const std::string& identity, const Message& message,
     }
 }
 
-void Lobby::RefuseConnection(Session& session, const std::string& reason) {
+void Lobby::RefuseConnection(Link& session, const std::string& reason) {
     metrics_.Refused(Refusal::BadConnect);
     session.Close(reason);
 }

@@ -14,12 +14,14 @@
 #include "server/courier.h"
 #include "server/identity_rate.h"
 #include "server/idle_players.h"
+#include "server/link.h"
+#include "server/lobby_store.h"
 #include "server/log_throttle.h"
 #include "server/map_catalogue.h"
 #include "server/match.h"
 #include "server/player.h"
 #include "server/server_config.h"
-#include "server/session.h"
+#include "server/server_metrics.h"
 
 // The matchmaking logic: who is who, the queue, the matches and their authoritative boards.
 // Everything runs on one strand (the executor given), so nothing here is locked; the sessions
@@ -38,11 +40,23 @@ class Lobby : public SessionHandler {
     void Hand(const asio::any_io_executor& to, std::function<void()> work) override {
         courier_.Hand(to, std::move(work));
     }
-    void OnMessage(const std::shared_ptr<Session>& session, const Message& message,
+    void OnMessage(const std::shared_ptr<Link>& session, const Message& message,
                    Clock::time_point arrived) override;
-    void OnClosed(Session& session, const std::string& reason) override;
+    void OnClosed(Link& session, const std::string& reason) override;
 
     size_t MatchesFinished() const { return matches_finished_; }
+
+    // Running matches and aliases are written to `store` as they go (none: memory only).
+    void SetStore(LobbyStore* store) { store_ = store; }
+    // Takes over a match another process ran: its players have `grace` to come back. False
+    // (and logged) when the moves do not replay or a player is in another match here.
+    bool Restore(const StoredMatch& stored);
+    std::vector<StoredMatch> Running() const;
+    // Takes over an alias another process's lobby had given `identity`, unless one of the two
+    // is known here already or there is no room.
+    void RestoreAlias(const std::string& identity, const std::string& alias);
+    // identity, alias of every player that holds one.
+    std::vector<std::pair<std::string, std::string>> Aliases() const;
 
     // The server is stopping: the queue goes back to the menu with a notice, no one is queued
     // from now on, matches being played go on; `drained` is called once none is left.
@@ -52,8 +66,8 @@ class Lobby : public SessionHandler {
 
   private:
     // Connections, aliases, queue.
-    void RefuseConnection(Session& session, const std::string& reason);
-    void HandleConnect(const std::shared_ptr<Session>& session, const std::string& identity);
+    void RefuseConnection(Link& session, const std::string& reason);
+    void HandleConnect(const std::shared_ptr<Link>& session, const std::string& identity);
     void HandleRegister(Player& player, const std::string& typed);
     void HandleEnterQueue(Player& player);
     void HandleLeaveQueue(Player& player);
@@ -86,6 +100,8 @@ class Lobby : public SessionHandler {
     void PlayerLeft(Player& player);
     void PlayerReturned(Player& player);
     void Finish(std::shared_ptr<Match> match);
+    std::unique_ptr<RulesMatch> FreshReferee() const;
+    StoredMatch Stored(const Match& match) const;
 
     asio::any_io_executor executor_;
     Courier courier_;
@@ -102,6 +118,7 @@ class Lobby : public SessionHandler {
     std::unordered_map<uint64_t, std::shared_ptr<Match>> matches_;
     uint64_t next_match_id_ = 1;
     size_t matches_finished_ = 0;
+    LobbyStore* store_ = nullptr;  // not owned
     std::array<LogThrottle, kRefusalCount> refusal_log_;
     bool stopping_ = false;
     std::function<void()> drained_;  // one line a second per cause

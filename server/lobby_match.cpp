@@ -94,10 +94,10 @@ void Lobby::StartMatch(std::shared_ptr<Match> match) {
     if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
         std::swap(match->identities[0], match->identities[1]);
     }
-    BoardRules board;
-    board.board = Serialize::DeepClone(map_.board);
-    ApplyRuleFixtures(board);
-    match->referee = std::make_unique<RulesMatch>(board.board);
+    match->referee = FreshReferee();
+    if (store_ != nullptr) {
+        store_->Started(Stored(*match));
+    }
 
     for (int team = 0; team < 2; ++team) {
         Player& player = *Find(match->identities[size_t(team)]);
@@ -155,10 +155,14 @@ void Lobby::HandleMove(Player& player, const std::string& value, Clock::time_poi
         return;
     }
     ++match->moves;
+    match->played.push_back(ToJson(move));
+    if (store_ != nullptr) {
+        store_->Moved(match->id, match->played.size() - 1, match->played.back());
+    }
     metrics_.moves_relayed.fetch_add(1, std::memory_order_relaxed);
     // Framed once, on its way to the one opponent.
     if (const Player* opponent = match->players[size_t(Other(player.team))]; opponent->session) {
-        opponent->session->Send({Actions::kMakeMove, ToJson(move)}, arrived);
+        opponent->session->Send({Actions::kMakeMove, match->played.back()}, arrived);
     }
     if (match->Decided()) {
         BoardDecided(match);
@@ -291,6 +295,9 @@ void Lobby::Finish(std::shared_ptr<Match> match) {
     }
     matches_.erase(match->id);
     ++matches_finished_;
+    if (store_ != nullptr) {
+        store_->Ended(match->id);
+    }
     metrics_.matches_finished.fetch_add(1, std::memory_order_relaxed);
     Gauges();
     CheckDrained();

@@ -115,6 +115,8 @@ int main(int argc, char** argv) {
                    "new players one address may bring per minute (0: no limit)")
         ->capture_default_str();
     app.add_option("--seed", config.seed, "seed of the team draws (0: random)");
+    app.add_option("--redis", config.redis,
+                   "join a cluster sharing this Redis: redis://[:password@]host[:port][/db]");
     CLI11_PARSE(app, argc, argv);
     config.grace = Seconds(grace);
     config.drain = Seconds(drain);
@@ -128,8 +130,9 @@ int main(int argc, char** argv) {
     RaiseFileLimit();
     try {
         TaflServer server(config, LogLine);
-        server.Start();
+        // Before Start says it is listening: a signal sent as soon as the port answers is ours.
         server.StopOnSignals();
+        server.Start();
         server.Run();
         LogLine("stopped");
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <asio/steady_timer.hpp>
 
@@ -33,6 +34,7 @@ struct Match {
     std::string forced_reason;
     std::array<std::optional<std::string>, 2> reports;  // each team's "matchend" value
     long moves = 0;
+    std::vector<std::string> played;  // each move as "makemove" carries it
 
     asio::steady_timer accept_timer;
     asio::steady_timer report_timer;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "server/session.h"
+#include "server/link.h"
 
 struct Match;
 
@@ -28,7 +28,7 @@ struct Player {
     std::string identity;  // the bearer secret: never logged, never sent to anyone else
     std::string tag;       // IdentityTag(identity), for the log
     std::string alias;
-    std::shared_ptr<Session> session;  // none while disconnected
+    std::shared_ptr<Link> session;  // none while disconnected
     PlayerState state = PlayerState::Menu;
     std::shared_ptr<Match> match;  // set from "matchfound" until the match is over
     int team = -1;                 // in a started match

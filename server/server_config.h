@@ -39,4 +39,7 @@ struct ServerConfig {
     size_t max_connections_per_address = 64;    // 0: no limit
     size_t max_new_identities_per_minute = 60;  // per address; 0: no limit
     uint32_t seed = 0;                          // team draws; 0: from the system's entropy
+
+    std::string redis;  // a cluster's Redis URL (the password in it is never logged); empty: alone
+    Millis cluster_tick{500};  // heartbeats and lead renewal; the lead lapses after 4 ticks
 };

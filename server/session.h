@@ -19,30 +19,10 @@
 #include "net/message.h"
 #include "net/message_decoder.h"
 #include "server/connection_limits.h"
+#include "server/link.h"
 #include "server/server_config.h"
 #include "server/server_metrics.h"
 #include "server/stream_transport.h"
-
-class Session;
-struct Player;
-
-// What a session reports to the matchmaking logic. Both calls run on the handler's executor
-// (one strand), posted there in the order the session saw things.
-class SessionHandler {
-  public:
-    using Clock = std::chrono::steady_clock;
-
-    virtual ~SessionHandler() = default;
-    virtual const asio::any_io_executor& Executor() const = 0;
-    // Runs `work` on `to` (a connection's executor), in the order handed; called on Executor().
-    virtual void Hand(const asio::any_io_executor& to, std::function<void()> work) = 0;
-    // `arrived`: when the bytes that completed the message were read.
-    virtual void OnMessage(const std::shared_ptr<Session>& session, const Message& message,
-                           Clock::time_point arrived) = 0;
-    // Called once after the session closed for any reason (also when the handler closed it);
-    // always from a fresh handler, never from inside Close.
-    virtual void OnClosed(Session& session, const std::string& reason) = 0;
-};
 
 // One client connection: a reader, a writer with its queue, and a watchdog, as three
 // coroutines on the connection's executor (its thread's io_context, or a strand). The session
@@ -59,7 +39,7 @@ class SessionHandler {
 //
 // Send, Close, CloseWhenSent and Announce are the handler's calls, made on its executor; they are
 // carried out on the connection's, handed over by the handler (SessionHandler::Hand).
-class Session : public std::enable_shared_from_this<Session> {
+class Session : public Link, public std::enable_shared_from_this<Session> {
   public:
     using Clock = std::chrono::steady_clock;
 
@@ -75,25 +55,20 @@ class Session : public std::enable_shared_from_this<Session> {
     // Frames `message` on the connection's thread and queues the bytes; a queue over the limit
     // closes the session.
     // `relayed_from`: when the move this relays was read, for the latency figures.
-    void Send(const Message& message, Clock::time_point relayed_from = {});
+    void Send(const Message& message, Clock::time_point relayed_from) override;
+    using Link::Send;
     // Idempotent; the handler hears of it once, and of no message after this call.
-    void Close(const std::string& reason);
+    void Close(const std::string& reason) override;
     // Closes once what is queued has been written (the last words of a stopping server).
-    void CloseWhenSent(const std::string& reason);
+    void CloseWhenSent(const std::string& reason) override;
     // The connection has said who it is: its frames may be larger, its watchdog waits longer.
-    void Announce();
+    void Announce() override;
 
-    bool Open() const { return !closed_.load(std::memory_order_relaxed); }
-    uint64_t Id() const { return id_; }
-    const std::string& Peer() const { return peer_; }
+    bool Open() const override { return !closed_.load(std::memory_order_relaxed); }
+    uint64_t Id() const override { return id_; }
+    const std::string& Peer() const override { return peer_; }
     // The remote address as the per-address limits count it.
-    const std::string& Address() const { return address_; }
-
-    // The handler's own: read and written on its executor only; empty before "connect".
-    std::string identity;
-    // The handler's record of `identity`, set with it: valid while the handler hears from this
-    // connection (the handler keeps a connected player, and hears nothing once it closed one).
-    Player* player = nullptr;
+    const std::string& Address() const override { return address_; }
 
   private:
     struct Outgoing {

@@ -42,7 +42,24 @@ TaflServer::TaflServer(ServerConfig config, LogFn log)
       acceptor_(io_),
       ws_acceptor_(io_),
       signals_(io_),
-      drain_timer_(lobby_strand_) {}
+      drain_timer_(lobby_strand_) {
+    if (!config_.redis.empty()) {
+        std::string error;
+        std::optional<RedisUrl> url = RedisUrl::Parse(config_.redis, error);
+        if (!url) {
+            throw std::runtime_error("--redis: " + error);
+        }
+        cluster_ = std::make_unique<ClusterNode>(
+            lobby_strand_, config_, catalogue_.Find(config_.map), *url, log_, metrics_);
+    }
+}
+
+SessionHandler& TaflServer::Handler() {
+    if (cluster_) {
+        return *cluster_;
+    }
+    return lobby_;
+}
 
 TaflServer::~TaflServer() = default;
 
@@ -74,6 +91,9 @@ void TaflServer::Start() {
                                   return std::make_unique<WsTransport>(std::move(wire));
                               }),
                        asio::detached);
+    }
+    if (cluster_) {
+        asio::post(lobby_strand_, [this] { cluster_->Start(); });
     }
 }
 
@@ -167,6 +187,9 @@ void TaflServer::EndDrain(const std::string& why) {
     drain_timer_.cancel();
     log_("stopping: " + why + "; closing every connection");
     lobby_.CloseAll("the server is stopping");
+    if (cluster_) {
+        cluster_->Stop("the server is stopping");
+    }
     if (admin_) {
         admin_->Stop();
     }
@@ -248,7 +271,8 @@ void TaflServer::Admit(asio::ip::tcp::socket socket, const StreamTransport::Fact
         }
         return;
     }
-    auto session = std::make_shared<Session>(std::move(socket), lobby_, config_, next_session_id_++,
-                                             std::move(*slot), transport, metrics_);
+    auto session =
+        std::make_shared<Session>(std::move(socket), Handler(), config_, next_session_id_++,
+                                  std::move(*slot), transport, metrics_);
     session->Start();
 }

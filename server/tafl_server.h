@@ -17,6 +17,7 @@
 
 #include "server/admin_port.h"
 #include "server/async_log.h"
+#include "server/cluster/cluster_node.h"
 #include "server/connection_limits.h"
 #include "server/lobby.h"
 #include "server/log_throttle.h"
@@ -33,7 +34,10 @@
 // accepting fails, out of descriptors most often, instead of trying again at once. Log lines go
 // to a writer thread.
 //
-//     TaflServer server(config, log);  // loads the maps; throws on a bad map or folder
+// With a Redis URL in the configuration the process is one of a cluster (ClusterNode) and its
+// connections are relayed to the cluster's lobby instead of its own.
+//
+//     TaflServer server(config, log);  // loads the maps; throws on a bad map, folder or URL
 //     server.Start();                  // binds and listens; throws when it cannot
 //     server.Run();                    // until Stop()
 class TaflServer {
@@ -74,6 +78,7 @@ class TaflServer {
     void WaitForSignal();
     // On the lobby's strand.
     void EndDrain(const std::string& why);
+    SessionHandler& Handler();
 
     ServerMetrics metrics_;
     AsyncLog log_buffer_;  // outlives everything that logs
@@ -88,6 +93,7 @@ class TaflServer {
     asio::strand<asio::io_context::executor_type> lobby_strand_;
     asio::strand<asio::io_context::executor_type> accept_strand_;
     Lobby lobby_;
+    std::unique_ptr<ClusterNode> cluster_;  // with --redis: the lobby is the cluster's
     asio::ip::tcp::acceptor acceptor_;
     asio::ip::tcp::acceptor ws_acceptor_;
     asio::signal_set signals_;

@@ -113,6 +113,7 @@ void Engine::ReadInput() {
     for (OverlayLayer* layer : layers) {
         layer->HandleInput(input_, screen);
     }
+    platform_.WantTextInput(input_.TextWanted());
     if (input_.QuitRequested()) {
         Quit();
     }

@@ -19,6 +19,7 @@ void InputState::BeginFrame() {
     ctrl_keys_.clear();
     consumed_keys_.clear();
     text_.clear();
+    text_wanted_ = false;
 }
 
 PointerState* InputState::FindPointer(int64_t id) {

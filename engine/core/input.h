@@ -64,6 +64,9 @@ class InputState {
     // Text typed this frame; empty once a control took it.
     const std::string& Text() const { return text_; }
     void ConsumeText() { text_.clear(); }
+    // A focused control takes typed text this frame: a phone shows its keyboard for it.
+    void WantText() { text_wanted_ = true; }
+    bool TextWanted() const { return text_wanted_; }
     bool QuitRequested() const { return quit_; }
 
     const std::vector<PointerState>& Pointers() const { return pointers_; }
@@ -79,6 +82,7 @@ class InputState {
     std::vector<int32_t> ctrl_keys_;
     std::vector<int32_t> consumed_keys_;
     std::string text_;
+    bool text_wanted_ = false;
     bool quit_ = false;
 };
 

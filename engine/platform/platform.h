@@ -48,6 +48,9 @@ class Platform {
     // Where the window is, to open it there next time (see SdlWindowOptions::placement). None
     // for a backend without a window, or while the window is minimised or full screen.
     virtual std::optional<RectI> WindowPlacement() const { return std::nullopt; }
+    // Whether a control waits for typed text (see InputState::TextWanted); a backend whose
+    // keyboard appears only on demand (a phone's) shows or hides it. Called every frame.
+    virtual void WantTextInput(bool wanted) { (void)wanted; }
 };
 
 }  // namespace engine

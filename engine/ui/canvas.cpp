@@ -196,6 +196,10 @@ void Canvas::HandleInput(InputState& input, Vec2i screen) {
             }
         }
     }
+    // As the keys left it: Return gives up the focus.
+    if (const Control* focused = focused_.Get(); focused != nullptr && focused->AcceptsFocus()) {
+        input.WantText();
+    }
 }
 
 void Canvas::DrawOverlay(std::vector<DrawItem>& out, Vec2i screen) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "ai/strong/position.h"
@@ -30,11 +31,18 @@ BoardPtr MapWithRules(const std::string& name, int flags) {
     return bm.board;
 }
 
-// The engine's cells hold exactly the tiles' pieces.
+// The engine's cells hold exactly the tiles' pieces, its counts and its King follow them.
 void ExpectSameBoard(const Strong::Position& pos, const Board& board) {
+    std::array<int, 2> counts{};
+    int king = 0;
     for (int y = 0; y < board.height; ++y) {
         for (int x = 0; x < board.width; ++x) {
             const Piece* p = board.tiles[size_t(x + y * board.width)]->piece.get();
+            if (p != nullptr) {
+                ++counts[p->team == kAttackers ? 0 : 1];
+                if (p->IsKing() && p->team != kAttackers && king == 0)
+                    king = pos.Cell(x, y);
+            }
             const uint8_t code = pos.At(pos.Cell(x, y));
             ASSERT_EQ(p == nullptr, code == Strong::Position::kEmpty) << Point(x, y).ToString();
             if (p != nullptr) {
@@ -44,6 +52,9 @@ void ExpectSameBoard(const Strong::Position& pos, const Board& board) {
             }
         }
     }
+    EXPECT_EQ(pos.Count(0), counts[0]);
+    EXPECT_EQ(pos.Count(1), counts[1]);
+    EXPECT_EQ(pos.KingCell(), king);
 }
 
 }  // namespace

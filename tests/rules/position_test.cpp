@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 
 #include "boards/serialize.h"
 #include "rules/perft.h"
@@ -196,4 +198,52 @@ TEST(RulesPosition, ABoardTooLargeToPlayIsRefusedWithItsSize) {
     } catch (const std::length_error& e) {
         EXPECT_NE(std::string(e.what()).find("254 x 254"), std::string::npos) << e.what();
     }
+}
+
+// Random games on every built-in map, the King taken by enclosure or like any piece: the test
+// before a move names exactly the moves whose custodial captures take something, and the
+// generator into a buffer gives the vector's moves.
+TEST(RulesPosition, ForeseesEveryCustodialCaptureOfAMove) {
+    std::mt19937 rng(5);
+    int captures_seen = 0;
+    for (const std::string& file : BuiltInMaps()) {
+        for (const bool enclosure : {false, true}) {
+            BoardPtr board = Map(file);
+            board->rules.enclosure = enclosure;
+            Position p(*board, ShieldWallOrder::AfterCustodial);
+            std::vector<PackedMove> moves;
+            std::vector<PackedMove> buffer(p.MoveCapacity());
+            Position::Captures captures;
+            for (int ply = 0; ply < 120 && p.Victory() == kNoTeam; ++ply) {
+                moves.clear();
+                p.GenerateMoves(p.SideToMove(), moves);
+                ASSERT_EQ(p.GenerateMoves(p.SideToMove(), buffer.data()), moves.size());
+                ASSERT_TRUE(std::equal(moves.begin(), moves.end(), buffer.begin())) << file;
+                if (moves.empty())
+                    break;
+                for (const PackedMove m : moves) {
+                    p.MakeMove(MoveFrom(m), MoveTo(m), captures);
+                    const bool took = captures.custodial > 0;
+                    p.UndoMove(MoveFrom(m), MoveTo(m), captures);
+                    ASSERT_EQ(p.MoveCaptures(MoveFrom(m), MoveTo(m)), took)
+                        << file << " ply " << ply << " " << p.ToMove(m).ToString();
+                    captures_seen += took;
+                }
+                const PackedMove m = moves[rng() % moves.size()];
+                p.MakeMove(MoveFrom(m), MoveTo(m), captures);
+            }
+        }
+    }
+    EXPECT_GT(captures_seen, 100);
+}
+
+TEST(RulesPosition, AMoveBesideAnEnclosedKingForeseesHisCapture) {
+    Rules rules;
+    rules.enclosure = true;
+    // Three attackers hold the King; the fourth side is filled by a slide from the left.
+    const BoardPtr board = DiagramBoard({".....", "...t.", "t..Kt", "...t."}, rules);
+    const Position p(*board, ShieldWallOrder::AfterCustodial);
+    EXPECT_TRUE(p.MoveCaptures(p.Cell(0, 1), p.Cell(2, 1)));
+    // Stopping short leaves the side open.
+    EXPECT_FALSE(p.MoveCaptures(p.Cell(0, 1), p.Cell(1, 1)));
 }

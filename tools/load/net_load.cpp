@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,11 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 1024));
     app.add_option("--server", server_binary, "tafl-server binary")->capture_default_str();
     app.add_option("--map", map, "map for the server");
+    int connect_port = 0;
+    app.add_option("--connect", connect_port,
+                   "play against a server already listening on this loopback port (a cluster's "
+                   "front, say) instead of starting one; no memory figures then")
+        ->check(CLI::Range(1, 65535));
     CLI11_PARSE(app, argc, argv);
     bots -= bots % 2;
     RaiseFileLimit();
@@ -107,9 +113,17 @@ int main(int argc, char** argv) {
     if (server_threads > 0) {
         server_args.insert(server_args.end(), {"--threads", std::to_string(server_threads)});
     }
-    ServerChild server(server_binary, server_args);
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), server.Port());
-    std::printf("server on port %u, idle memory %ld KiB\n", server.Port(), server.CurrentKiB());
+    std::optional<ServerChild> server;
+    if (connect_port == 0) {
+        server.emplace(server_binary, server_args);
+    }
+    const uint16_t port = server ? server->Port() : uint16_t(connect_port);
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    std::printf("server on port %u", port);
+    if (server) {
+        std::printf(", idle memory %ld KiB", server->CurrentKiB());
+    }
+    std::printf("\n");
 
     std::vector<std::unique_ptr<Worker>> workers;
     for (int i = 0; i < threads; ++i) {
@@ -196,12 +210,12 @@ int main(int argc, char** argv) {
     int peak_concurrent = 0;
     while (finished_pairs < pair_count && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        peak_kib = std::max(peak_kib, server.PeakKiB());
+        peak_kib = std::max(peak_kib, server ? server->PeakKiB() : -1L);
         peak_concurrent = std::max(peak_concurrent, matched_pairs - finished_pairs);
     }
     const bool cut_short = finished_pairs < pair_count;
-    peak_kib = std::max(peak_kib, server.PeakKiB());
-    const long end_kib = server.CurrentKiB();
+    peak_kib = std::max(peak_kib, server ? server->PeakKiB() : -1L);
+    const long end_kib = server ? server->CurrentKiB() : -1L;
 
     for (Pair& pair : pairs) {
         asio::post(pair.worker->io, [&pair] {
@@ -247,8 +261,10 @@ int main(int argc, char** argv) {
     std::printf("relay latency p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 Percentile(total.latency_us, 0.50), Percentile(total.latency_us, 0.99),
                 Percentile(total.latency_us, 1.0));
-    std::printf("server memory: peak %ld KiB, at the end %ld KiB; %zu log lines\n", peak_kib,
-                end_kib, server.LogLines());
+    if (server) {
+        std::printf("server memory: peak %ld KiB, at the end %ld KiB; %zu log lines\n", peak_kib,
+                    end_kib, server->LogLines());
+    }
     std::printf("moves lost %ld, out of order or duplicated %ld, errors %ld\n", lost,
                 total.out_of_order, total.errors);
     const bool ok = !cut_short && lost == 0 && total.out_of_order == 0 && total.errors == 0 &&

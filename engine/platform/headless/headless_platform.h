@@ -21,6 +21,7 @@ class HeadlessPlatform : public Platform {
     std::shared_ptr<Texture> CaptureScreen() override { return nullptr; }
     double Now() const override { return now_; }
     AudioMixer& Mixer() override { return mixer_; }
+    void WantTextInput(bool wanted) override { text_wanted_ = wanted; }
 
     void Push(InputEvent event) { pending_.push_back(std::move(event)); }
     void PointerDown(Vec2 screen_px, int64_t pointer_id = 0, bool touch = false);
@@ -38,6 +39,8 @@ class HeadlessPlatform : public Platform {
 
     int PresentCount() const { return presents_; }
     const DrawList& LastPresented() const { return last_; }
+    // What the last frame said of typed text (Platform::WantTextInput).
+    bool TextInputWanted() const { return text_wanted_; }
 
   private:
     Vec2i screen_;
@@ -46,6 +49,7 @@ class HeadlessPlatform : public Platform {
     std::vector<InputEvent> pending_;
     DrawList last_;
     int presents_ = 0;
+    bool text_wanted_ = false;
 };
 
 }  // namespace engine

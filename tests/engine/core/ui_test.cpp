@@ -228,6 +228,28 @@ TEST_F(EngineUi, TextFieldTypesErasesLimitsAndSubmits) {
     EXPECT_EQ(field.Text(), "Bjö");
 }
 
+// A phone's keyboard shows while a text field has focus, and only then.
+TEST_F(EngineUi, TheKeyboardIsWantedWhileAnInteractableTextFieldHasFocus) {
+    TextField& field = Add<TextField>("alias", {0.5f, 0.5f}, {600, 100});
+    Add<Button>("OK", {0.5f, 0.2f}, {300, 100});
+    const HeadlessPlatform& platform = driver.GetPlatform();
+    driver.Step();
+    EXPECT_FALSE(platform.TextInputWanted());
+    driver.Tap({540, 960});
+    EXPECT_TRUE(platform.TextInputWanted());
+    driver.Type("ab");
+    EXPECT_TRUE(platform.TextInputWanted());
+    driver.Tap({540, 1536});  // the button takes the focus away
+    EXPECT_FALSE(platform.TextInputWanted());
+    driver.Tap({540, 960});
+    ASSERT_TRUE(platform.TextInputWanted());
+    driver.Key(keys::kReturn);  // submitting lets go of the focus
+    EXPECT_FALSE(platform.TextInputWanted());
+    field.interactable = false;
+    driver.Tap({540, 960});
+    EXPECT_FALSE(platform.TextInputWanted());
+}
+
 // Which keys the game's shortcuts saw go down, and the text left to them.
 class ShortcutProbe : public Component {
   public:

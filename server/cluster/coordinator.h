@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <asio/any_io_executor.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "server/cluster/redis_lobby_store.h"
+#include "server/cluster/remote_link.h"
+#include "server/lobby.h"
+
+// The lobby of a whole cluster, run by whichever process holds the lead. Every process relays
+// its connections' messages here through Redis (channel tafl:lobby); what the lobby sends goes
+// back to the process holding the connection. Running matches are written to Redis as they go,
+// so that the next coordinator takes them over should this process die.
+class Coordinator {
+  public:
+    using LogFn = std::function<void(const std::string&)>;
+    using PublishFn = std::function<void(const std::string& channel, const std::string& payload)>;
+
+    Coordinator(asio::any_io_executor executor, const ServerConfig& config,
+                const MapCatalogue::Entry& map, std::string node,
+                RedisLobbyStore::CommandFn command, PublishFn publish, LogFn log,
+                ServerMetrics& metrics, std::function<void(const std::string&)> lost_lead);
+
+    // Takes over the aliases and matches the store holds; `done(true)` when they are in play
+    // here, `done(false)` when the store could not be read.
+    void TakeOver(std::function<void(bool)> done);
+    // Writes every alias and running match again (after Redis came back empty, say).
+    void Republish();
+    // One note from a process: a connection's message, its close, or the process's heartbeat.
+    void Take(const nlohmann::json& note);
+    // Every connection is lost (Redis is): their players are away, as on a closed connection.
+    void DropAllLinks(const std::string& why);
+    // Processes not heard from for `silence` are taken as dead, their connections as closed.
+    // Called every tick.
+    void DropSilentNodes(std::chrono::steady_clock::duration silence);
+
+    // For RemoteLink.
+    void SendTo(const RemoteLink& link, const Message& message);
+    // `tell_node`: the process holding the connection is to close it (once what it was sent is
+    // written, with `when_sent`).
+    void Closed(RemoteLink& link, const std::string& reason, bool tell_node,
+                bool when_sent = false);
+
+  private:
+    static std::string Key(const std::string& node, uint64_t session);
+
+    asio::any_io_executor executor_;
+    PublishFn publish_;
+    LogFn log_;
+    RedisLobbyStore store_;
+    Lobby lobby_;
+    std::unordered_map<std::string, std::shared_ptr<RemoteLink>> links_;  // by node/session
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> nodes_seen_;
+    // Links closed lately, by node/session, so that a late note cannot open one again.
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> closed_;
+    uint64_t next_link_id_ = 1;
+    // Closes told to the lobby later find this expired once the coordinator is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdint>
+
+// A port nobody listens on at the moment, for a child process to take.
+uint16_t FreeLoopbackPort();
+// True when something accepts connections on 127.0.0.1:port.
+bool LoopbackPortOpen(uint16_t port);
