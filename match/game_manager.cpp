@@ -177,6 +177,7 @@ void GameManager::TryAlias(const std::string& new_alias) {
 
 void GameManager::ToMenu() {
     ++match_serial_;
+    DropHint();
     if (strong_)
         strong_->Stop();
     referee_.reset();
@@ -199,6 +200,7 @@ void GameManager::ToGame(BoardPtr level, float ai_difficulty, int team) {
         return;
     }
     ++match_serial_;
+    DropHint();
     match_decided_ = false;
     win_reason = WinReason::Unspecified;
     opponent = {};
@@ -274,6 +276,7 @@ void GameManager::EndTurn() {
 }
 
 void GameManager::ActionTaken(const Move& move) {
+    DropHint();
     actions_left -= 1;
     board->AddToHistory(move, current_team);
     Referee(move);
@@ -330,6 +333,7 @@ void GameManager::Decide(int team, WinReason reason, bool report) {
         return;
     match_decided_ = true;
     ++match_serial_;
+    DropHint();
     if (Journaled())
         ForgetSavedMatch();
     if (strong_)

@@ -151,6 +151,14 @@ class GameManager : public engine::Singleton<GameManager> {
     // The match on the board as a game record in the data folder's games/ (a board that is no
     // built-in map beside it); the record's path, or "" when it could not be written.
     std::string SaveGameRecord();
+    // The Hint button (match/game_manager_hint.cpp): the strong engine thinks briefly, on the
+    // worker thread, about the best move of the side on turn; the answer is published as
+    // hint_found unless the position changed meanwhile. Not online, nor once decided.
+    bool CanAskHint() const;
+    void AskHint();
+    bool HintThinking() const { return hint_thinking_; }
+    // Where the hint's search ends up on the main thread (public for tests).
+    void OnHintDone(int serial, bool ok, const Tafl::Move& move, const std::string& error);
     // The match as played so far; empty online.
     const MatchJournal& Journal() const { return journal_; }
 
@@ -195,6 +203,8 @@ class GameManager : public engine::Singleton<GameManager> {
     // The board, histories and turn after the journal's first `count` moves; the rest go.
     void ShowPosition(size_t count);
     size_t UndoCount() const;
+    // The position changed or the match went: a hint shown or under way no longer holds.
+    void DropHint();
 
     MatchJournal journal_;
     // Groups of moves undone, the last undone at the back.
@@ -209,6 +219,11 @@ class GameManager : public engine::Singleton<GameManager> {
     // One search per computer turn: a second completion for the same turn is ignored.
     bool awaiting_search_ = false;
     std::unique_ptr<StrongOpponent> strong_;
+    // The hints' own engine, made on the first hint asked for.
+    std::unique_ptr<StrongOpponent> hinter_;
+    bool hint_thinking_ = false;
+    bool hint_shown_ = false;
+    int hint_serial_ = 0;
 
     // What the online session has seen of its connection.
     struct LinkWatch {

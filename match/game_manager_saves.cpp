@@ -133,6 +133,7 @@ bool GameManager::ContinueMatch() {
 
 void GameManager::ShowPosition(size_t count) {
     ++match_serial_;  // a search or a replay under way is dropped
+    DropHint();
     if (awaiting_search_ && mode == GameMode::AI) {
         // The dropped search ends soon on the old opponent; the next one gets its own.
         ai->Stop();

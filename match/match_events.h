@@ -43,6 +43,10 @@ struct MatchEvents {
     engine::Event<> match_shown;
     // A computer's or remote player's move, to be played on the board the way a tap would.
     engine::Event<const Tafl::Move&> move_to_replay;
+    // The strong engine's suggestion for the side on turn, asked for by the player.
+    engine::Event<const Tafl::Move&> hint_found;
+    // The hint shown, or being thought of, no longer holds: the position changed or the match went.
+    engine::Event<> hint_dropped;
 
     // The set-up screen for the chosen kind of match.
     engine::Event<> setup_wanted;

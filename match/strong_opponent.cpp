@@ -33,12 +33,25 @@ void StrongOpponent::Stop() {
     stop_->store(true);
 }
 
-int StrongMoveTimeMs(int level) {
+namespace {
+
+// TAFL_AI_MOVETIME_MS when it holds a number of milliseconds, else `otherwise`.
+int MoveTimeOverride(int otherwise) {
     if (const char* env = std::getenv("TAFL_AI_MOVETIME_MS")) {
         char* end = nullptr;
         const long ms = std::strtol(env, &end, 10);
         if (end != env && *end == '\0' && ms >= 1 && ms <= 600000)
             return int(ms);
     }
-    return level >= 2 ? Strong::kMasterMoveMs : Strong::kStrongMoveMs;
+    return otherwise;
+}
+
+}  // namespace
+
+int StrongMoveTimeMs(int level) {
+    return MoveTimeOverride(level >= 2 ? Strong::kMasterMoveMs : Strong::kStrongMoveMs);
+}
+
+int HintMoveTimeMs() {
+    return MoveTimeOverride(Strong::kStrongMoveMs);
 }

@@ -29,3 +29,6 @@ class StrongOpponent {
 // The thinking time of a level on the set-up screen: 1 "Strong" (0.3 s a move), 2 "Master"
 // (2 s). TAFL_AI_MOVETIME_MS, when set to a number of milliseconds, overrides both (tests).
 int StrongMoveTimeMs(int level);
+
+// A hint's short think: as long as "Strong" takes for a move, or TAFL_AI_MOVETIME_MS.
+int HintMoveTimeMs();

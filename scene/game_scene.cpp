@@ -7,6 +7,7 @@
 #include "presentation/interaction_manager.h"
 #include "rules/components/board_manager.h"
 #include "scene/board_scene.h"
+#include "scene/hint_scene.h"
 #include "scene/layers.h"
 #include "scene/ui_scene.h"
 #include "ui/screen_shot.h"
@@ -51,6 +52,7 @@ void BuildGameScene(engine::Engine& engine, const GameSceneOptions& options) {
     interaction.piece_mask = SceneLayers::kPieceMask;
 
     BuildBoardScene(engine);
+    BuildHintMarks(engine);
     BuildUiScene(engine);
     // Screenshots go beside the settings unless a stored setting says otherwise.
     if (auto* shot = scene.FindComponent<ScreenShot>(); shot && !options.data_folder.empty()) {

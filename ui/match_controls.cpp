@@ -8,7 +8,8 @@ void UndoRedoControls::LateUpdate() {
     GameManager* gm = GameManager::instance.Get();
     const bool shown = gm != nullptr && !gm->isOnline() && !gm->MatchDecided();
     for (auto [button, can] : {std::pair{undo.Get(), gm != nullptr && gm->CanUndo()},
-                               std::pair{redo.Get(), gm != nullptr && gm->CanRedo()}}) {
+                               std::pair{redo.Get(), gm != nullptr && gm->CanRedo()},
+                               std::pair{hint.Get(), gm != nullptr && gm->CanAskHint()}}) {
         if (button == nullptr)
             continue;
         button->GetGameObject().SetActive(shown);

@@ -8,12 +8,14 @@ class Button;
 class GameObject;
 }  // namespace engine
 
-// The game screen's Undo and Redo: shown in a match against the computer or of two players
-// here while it goes on, pressable while there is a move to take back or to play again.
+// The game screen's Undo, Redo and Hint: shown in a match against the computer or of two
+// players here while it goes on; Undo and Redo pressable while there is a move to take back or
+// to play again, Hint while the player is on turn and no hint is being thought of.
 class UndoRedoControls : public engine::Component {
   public:
     engine::Ref<engine::Button> undo;
     engine::Ref<engine::Button> redo;
+    engine::Ref<engine::Button> hint;
 
   protected:
     void LateUpdate() override;

@@ -11,6 +11,8 @@ std::string TurnStatusText(const GameManager& gm) {
         return gm.GetTeamName(gm.winning_team) + " won";
     if (!gm.GameActive())
         return "";
+    if (gm.HintThinking())
+        return "Thinking of a hint...";
     const std::string moving = gm.GetTeamName(gm.current_team);
     if (gm.isLocal())
         return moving + " to move";

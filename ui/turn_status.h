@@ -25,6 +25,7 @@ class TurnStatus : public engine::Component {
 
 // "Your turn - Attacker", "Computer's turn - you are Defender" ("Computer is thinking... - you
 // are Defender" while the strong engine searches), "Opponent's turn - ...",
-// "Attacker to move" with two players on one device, "Defender won" once decided, and nothing
+// "Attacker to move" with two players on one device, "Thinking of a hint..." while the Hint
+// button's search runs, "Defender won" once decided, and nothing
 // before the first turn (the dice may still be rolling).
 std::string TurnStatusText(const GameManager& gm);

@@ -119,6 +119,9 @@ void UIManager::Update() {
     if ((undo || redo) && gm && !DialogOpen()) {
         undo ? gm->Undo() : gm->Redo();
     }
+    // H: as the Hint button.
+    if (engine::Input::KeyDown(engine::keys::Letter('h')) && gm && !DialogOpen())
+        gm->AskHint();
 }
 
 bool UIManager::DialogOpen() const {

@@ -221,28 +221,43 @@ void BuildBoardAreaAndButtons(UIManager& ui, engine::GameObject& game) {
         [&ui] { ui.ToggleOptions(true); }, 40);
     PlaceWide(options.GetGameObject(), Control::Placement::At({1, 0}, {250, 96}, {-button_x, 40}));
 
-    // Between Resign and Options below the board; above Resign at the foot of the right column.
+    // Undo, Hint, Redo between Resign and Options below the board, and in a row above Resign at
+    // the foot of the right column.
+    constexpr float kRowButton = (kColumnWidth - 20) / 3;
+    constexpr float kRowFont = 34;  // "Undo" inside a third of the column
     auto& controls = game.AddComponent<UndoRedoControls>();
     engine::Button& undo = Widgets::MakeButton(
-        game, "Undo", "Undo", ButtonStyle::Slate, {{0.5f, 1}, {200, 96}, {-115, -28}},
+        game, "Undo", "Undo", ButtonStyle::Slate, {{0.5f, 1}, {160, 96}, {-170, -28}},
         [] {
             if (GameManager::instance)
                 GameManager::instance->Undo();
         },
-        40);
+        kRowFont);
     PlaceWide(undo.GetGameObject(),
-              Control::Placement::At({1, 1}, {180, 96}, {-(kColumn / 2 + 5), -150}));
+              Control::Placement::At({1, 1}, {kRowButton, 96},
+                                     {-(kColumnMargin + 2 * (kRowButton + 10)), -150}));
     engine::Button& redo = Widgets::MakeButton(
-        game, "Redo", "Redo", ButtonStyle::Slate, {{0.5f, 1}, {200, 96}, {115, -28}},
+        game, "Redo", "Redo", ButtonStyle::Slate, {{0.5f, 1}, {160, 96}, {170, -28}},
         [] {
             if (GameManager::instance)
                 GameManager::instance->Redo();
         },
-        40);
+        kRowFont);
     PlaceWide(redo.GetGameObject(),
-              Control::Placement::At({1, 1}, {180, 96}, {-(kColumn / 2 - 185), -150}));
+              Control::Placement::At({1, 1}, {kRowButton, 96}, {-kColumnMargin, -150}));
+    engine::Button& hint = Widgets::MakeButton(
+        game, "Hint", "Hint", ButtonStyle::Slate, {{0.5f, 1}, {160, 96}, {0, -28}},
+        [] {
+            if (GameManager::instance)
+                GameManager::instance->AskHint();
+        },
+        kRowFont);
+    PlaceWide(hint.GetGameObject(),
+              Control::Placement::At({1, 1}, {kRowButton, 96},
+                                     {-(kColumnMargin + kRowButton + 10), -150}));
     controls.undo = engine::Ref<engine::Button>(undo);
     controls.redo = engine::Ref<engine::Button>(redo);
+    controls.hint = engine::Ref<engine::Button>(hint);
 }
 
 }  // namespace

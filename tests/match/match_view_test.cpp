@@ -240,14 +240,31 @@ TEST_P(MatchViewLayout, NoControlOfTheGameScreenCoversTheBoard) {
     // The result's card and the strip it folds into, both at once.
     ui.game_finished->GetTransform().Find("Strip")->GetGameObject().SetActive(true);
     view.H().Driver().Step();
-    const std::vector<std::string> expected = {"Resign", "Options", "Status", "Turn", "Repetition",
-                                               "Dice",   "Card",    "Strip",  "Note", "Move List"};
+    const std::vector<std::string> expected = {"Resign", "Options", "Undo",       "Redo", "Hint",
+                                               "Status", "Turn",    "Repetition", "Dice", "Card",
+                                               "Strip",  "Note",    "Move List"};
     std::vector<std::string> seen;
     for (const auto& control : view.Controls())
         seen.push_back(control.first);
     for (const std::string& name : expected)
         EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
     view.ExpectBoardClear("everything shown");
+    // The buttons keep apart from one another and from the move list.
+    const std::vector<std::string> apart = {"Resign", "Options", "Undo",
+                                            "Redo",   "Hint",    "Move List"};
+    std::vector<std::pair<std::string, Rect>> placed;
+    for (const auto& [name, rect] : view.Controls()) {
+        const bool first = std::none_of(placed.begin(), placed.end(),
+                                        [&](const auto& p) { return p.first == name; });
+        if (first && std::find(apart.begin(), apart.end(), name) != apart.end())
+            placed.push_back({name, rect});
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        for (size_t j = i + 1; j < placed.size(); ++j)
+            EXPECT_FALSE(Overlap(placed[i].second, placed[j].second))
+                << placed[i].first << " " << Describe(placed[i].second) << " over "
+                << placed[j].first << " " << Describe(placed[j].second);
+    }
     // The list has room for a few pairs of moves, and its lines stay inside it.
     auto* list = view.H().Driver().GetScene().FindComponent<MoveListView>();
     ASSERT_NE(list, nullptr);

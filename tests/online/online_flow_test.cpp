@@ -335,6 +335,18 @@ TEST_F(OnlineFlow, AMatchFromTheServerReplaysItsMovesAndSendsOnlyTheLocalOnes) {
     EXPECT_TRUE(peer_->Quiet()) << "sent once";
 }
 
+TEST_F(OnlineFlow, AnOnlineMatchHasNoHintNorUndo) {
+    StartMatch(0);
+    ASSERT_TRUE(Gm().AllowInteraction()) << "the player is on turn";
+    S().Driver().Step();
+    for (const char* control : {"Game/Hint", "Game/Undo", "Game/Redo"})
+        EXPECT_FALSE(S().Shown(control)) << control;
+    S().Driver().Key('h');
+    Gm().AskHint();
+    EXPECT_FALSE(Gm().HintThinking());
+    EXPECT_EQ(S().Driver().GetEngine().Tasks().Outstanding(), 0u) << "no search started";
+}
+
 TEST_F(OnlineFlow, ReceivedMovesThatAreNotAcceptableNowAreDropped) {
     StartMatch(1);
     const std::vector<std::pair<const char*, Move>> refused = {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +12,8 @@
 #include "boards/components/maps.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/settings.h"
 #include "engine/gfx/texture.h"
 #include "engine/platform/sdl/sdl_platform.h"
@@ -140,6 +144,41 @@ TEST_P(UiScreenshot, MatchWithTheTurnBannerAndTheResignQuestion) {
     UIManager::instance->game_finished->GetComponent<ResultFold>()->Fold(true);
     Frames(2);
     Save("result_folded");
+}
+
+// A hint on the board between two players: the framed dot on the square of arrival is drawn
+// over the board in the hint's blue.
+TEST_P(UiScreenshot, AHintMarkedOnTheBoard) {
+    setenv("TAFL_AI_MOVETIME_MS", "40", 1);
+    GameManager::instance->ToSettings("Local");
+    Frames(2);
+    UIManager::instance->settingsUI->GetComponent<GameSettings>()->Begin();
+    UIManager::instance->ToggleSettings(false);
+    GameManager::instance->AskHint();
+    for (int i = 0; i < 50 && GameManager::instance->HintThinking(); ++i) {
+        engine_->Tasks().WaitIdle();
+        Frames(1);
+    }
+    unsetenv("TAFL_AI_MOVETIME_MS");
+    ASSERT_FALSE(GameManager::instance->HintThinking());
+    engine::GameObject* to = engine_->GetScene().Find("Hint To");
+    ASSERT_NE(to, nullptr);
+    // Until the camera's glide onto the board has ended.
+    engine::Vec2 spot{-1, -1};
+    for (int i = 0; i < 200; ++i) {
+        Frames(1);
+        const engine::Vec2 now =
+            engine::Camera::Main()->WorldToScreen(to->GetTransform().Position());
+        if (std::abs(now.x - spot.x) < 0.25f && std::abs(now.y - spot.y) < 0.25f)
+            break;
+        spot = now;
+    }
+    auto shot = Save("hint");
+    ASSERT_TRUE(shot);
+    const engine::Vec2i size = GetParam().size;
+    const engine::Color dot = At(*shot, spot.x / float(size.x - 1), spot.y / float(size.y - 1));
+    EXPECT_GT(dot.b, 0.6f);
+    EXPECT_GT(dot.b, dot.r + 0.3f);
 }
 
 // Online screens as they stand without a server, and a match with the opponent's label; the
