@@ -95,10 +95,20 @@ bool Upright(const DrawItem& item, const SDL_FPoint c[4], SDL_FRect& dst, int& f
     return true;
 }
 
-// The pixels the software renderer copies to: the destination truncated.
-SDL_Rect WholePixels(const SDL_FRect& dst) {
-    return {static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-            static_cast<int>(dst.h)};
+// A coordinate's whole pixel, rounded down; kept in int's range.
+int PixelEdge(float v) {
+    constexpr float kLimit = 1 << 30;
+    return static_cast<int>(std::floor(std::clamp(v, -kLimit, kLimit)));
+}
+
+// The pixels a copy covers, from its edges rounded down: two copies sharing an edge meet there
+// (a rounded origin plus a rounded size would leave a pixel between them now and then).
+// Taken from the corners of an upright quad, not from its width, which is rounded as well.
+SDL_Rect WholePixels(const SDL_FPoint c[4]) {
+    const int left = PixelEdge(std::min(c[0].x, c[1].x));
+    const int top = PixelEdge(std::min(c[0].y, c[3].y));
+    return {left, top, PixelEdge(std::max(c[0].x, c[1].x)) - left,
+            PixelEdge(std::max(c[0].y, c[3].y)) - top};
 }
 
 bool OffTarget(const SDL_Rect& rect, Vec2i size) {
@@ -266,7 +276,7 @@ void SdlCanvas::PlanItems(const std::vector<DrawItem>& items, const Placed* plac
         if (!Upright(*item, corners, dst, flip)) {
             continue;
         }
-        const SDL_Rect rect = WholePixels(dst);
+        const SDL_Rect rect = WholePixels(corners);
         if (rect.w <= 0 || rect.h <= 0 || OffTarget(rect, size)) {
             continue;
         }
@@ -345,7 +355,7 @@ bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec
     // Even when nothing of it is drawn: the triangles before it go out in a batch of their own.
     Flush();
     const SDL_Rect src{item.src.x, item.src.y, item.src.w, item.src.h};
-    if (software_ && CopySized(item, dst, flip, size, plan)) {
+    if (software_ && CopySized(item, WholePixels(c), flip, size, plan)) {
         return true;
     }
     SDL_Texture* texture = Upload(item.texture);
@@ -366,11 +376,12 @@ bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec
     return true;
 }
 
-// The software renderer truncates the destination to whole pixels, scales the region into a
-// surface of that size (linear filter, no blending), flips it, then blends the result with the
-// colour and alpha modulation. The first two steps depend only on the region, the size and the
+// On the software renderer a copy goes to the whole pixels `rect` between its edges (SDL's own
+// copy truncates origin and size apart, leaving seams between tiles); as SDL does, the region
+// is scaled into a surface of that size (linear filter, no blending), flipped, then blended with
+// the colour and alpha modulation. The first two steps depend only on the region, the size and the
 // flip, so they are kept; each frame does the last step alone.
-bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, Vec2i size,
+bool SdlCanvas::CopySized(const DrawItem& item, const SDL_Rect& rect, int flip, Vec2i size,
                           const Planned* plan) {
     if constexpr (SDL_BYTEORDER != SDL_LIL_ENDIAN) {
         return false;  // the copies below take RGBA32 for ABGR8888
@@ -378,7 +389,6 @@ bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, 
     if (plan && plan->hidden) {
         return true;
     }
-    const SDL_Rect rect = WholePixels(dst);
     if (rect.w <= 0 || rect.h <= 0) {
         return false;  // left to SDL, whatever it makes of it
     }

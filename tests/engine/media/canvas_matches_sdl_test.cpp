@@ -121,8 +121,12 @@ class SdlReference {
         if (texture && aligned) {
             Flush();
             const SDL_Rect src{item.src.x, item.src.y, item.src.w, item.src.h};
-            const SDL_FRect dst{std::min(bl.x, br.x), std::min(bl.y, tl.y), std::abs(br.x - bl.x),
-                                std::abs(bl.y - tl.y)};
+            // The canvas copies between the quad's edges rounded down, so that tiles meet;
+            // SDL, given whole pixels, copies to just those.
+            const float left = std::floor(std::min(bl.x, br.x));
+            const float top = std::floor(std::min(bl.y, tl.y));
+            const SDL_FRect dst{left, top, std::floor(std::max(bl.x, br.x)) - left,
+                                std::floor(std::max(bl.y, tl.y)) - top};
             // Our rows go up, SDL's down: an upright quad is drawn flipped vertically.
             int flip = SDL_FLIP_NONE;
             if ((br.x < bl.x) != item.flip_x) {
