@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/gfx/texture_reduce.h"
 #include "engine/gfx/view_math.h"
 
 namespace engine {
@@ -378,7 +379,8 @@ bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec
 
 // On the software renderer a copy goes to the whole pixels `rect` between its edges (SDL's own
 // copy truncates origin and size apart, leaving seams between tiles); as SDL does, the region
-// is scaled into a surface of that size (linear filter, no blending), flipped, then blended with
+// is scaled into a surface of that size (linear filter, no blending; averaged first where it
+// shrinks past half, see ReduceForScale), flipped, then blended with
 // the colour and alpha modulation. The first two steps depend only on the region, the size and the
 // flip, so they are kept; each frame does the last step alone.
 bool SdlCanvas::CopySized(const DrawItem& item, const SDL_Rect& rect, int flip, Vec2i size,
@@ -601,6 +603,27 @@ void SdlCanvas::BlitDirect(const Sized& sized, const SDL_Rect& rect, const SDL_R
     }
 }
 
+namespace {
+
+// `region` of `source` scaled into `out` (w x h, RGBA32) with SDL's linear filter, from the
+// region averaged first where it shrinks to less than half.
+bool Stretch(const Texture& source, SDL_Rect region, int w, int h, Uint32* out) {
+    const std::shared_ptr<Texture> reduced =
+        ReduceForScale(source, {region.x, region.y, region.w, region.h}, {w, h});
+    const Texture& from_texels = reduced ? *reduced : source;
+    if (reduced) {
+        region = {0, 0, reduced->Width(), reduced->Height()};
+    }
+    SdlSurfacePtr from(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(from_texels.Data()), from_texels.Width(), from_texels.Height(), 32,
+        from_texels.Width() * 4, SDL_PIXELFORMAT_RGBA32));
+    SdlSurfacePtr to(
+        SDL_CreateRGBSurfaceWithFormatFrom(out, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32));
+    return from && to && SDL_SoftStretchLinear(from.get(), &region, to.get(), nullptr) == 0;
+}
+
+}  // namespace
+
 SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key) {
     const Texture& source = *item.texture;
     Sized& entry = sized_[key];
@@ -627,16 +650,9 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
                                             4,
                         static_cast<size_t>(w) * 4);
         }
-    } else {
-        SdlSurfacePtr from(SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(source.Data()), source.Width(), source.Height(), 32,
-            source.Width() * 4, SDL_PIXELFORMAT_RGBA32));
-        SdlSurfacePtr to(SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4,
-                                                            SDL_PIXELFORMAT_RGBA32));
-        if (!from || !to || SDL_SoftStretchLinear(from.get(), &region, to.get(), nullptr) != 0) {
-            sized_.erase(key);
-            return nullptr;
-        }
+    } else if (!Stretch(source, region, w, h, scratch_.data())) {
+        sized_.erase(key);
+        return nullptr;
     }
     bool opaque = true;
     bool invisible = true;

@@ -19,6 +19,7 @@
 
 #include "engine/gfx/frame_damage.h"
 #include "engine/gfx/texture.h"
+#include "engine/gfx/texture_reduce.h"
 #include "engine/gfx/view_math.h"
 #include "engine/platform/sdl/covered_region.h"
 #include "engine/platform/sdl/sdl_canvas.h"
@@ -86,6 +87,7 @@ class SdlReference {
         Flush();
         SDL_RenderFlush(renderer_);
         textures_.clear();
+        reduced_.clear();
     }
 
   private:
@@ -135,9 +137,20 @@ class SdlReference {
             if ((bl.y > tl.y) != item.flip_y) {
                 flip |= SDL_FLIP_VERTICAL;
             }
+            // Shrunk to less than half, the canvas scales the region averaged down first.
+            SDL_Rect from = src;
+            const Vec2i size{static_cast<int>(dst.w), static_cast<int>(dst.h)};
+            if (auto reduced = ReduceForScale(*item.texture, item.src, size)) {
+                texture = Upload(*reduced);
+                from = {0, 0, reduced->Width(), reduced->Height()};
+                reduced_.push_back(std::move(reduced));
+                if (!texture) {
+                    return;
+                }
+            }
             SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
             SDL_SetTextureAlphaMod(texture, color.a);
-            SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr,
+            SDL_RenderCopyExF(renderer_, texture, &from, &dst, 0, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
             return;
         }
@@ -201,6 +214,7 @@ class SdlReference {
 
     SDL_Renderer* renderer_;
     std::map<const Texture*, SdlTexturePtr> textures_;
+    std::vector<std::shared_ptr<Texture>> reduced_;  // alive while their uploads are keyed
     SDL_Texture* batch_texture_ = nullptr;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -201,6 +202,33 @@ TEST_F(EngineSdlOffscreen, ScaledTilesMeetWithoutSeams) {
             if (HasFailure()) {
                 return;
             }
+        }
+    }
+}
+
+// A thin upright stroke (a glyph's i) drawn at a fifth of its width or less keeps its ink
+// wherever it lies in its texture: scaling down skips no texel.
+TEST_F(EngineSdlOffscreen, ThinStrokeShrunkFarKeepsItsInk) {
+    constexpr int kWidth = 12;
+    constexpr int kHeight = 40;
+    for (int stroke = 0; stroke + 3 <= kWidth; ++stroke) {
+        for (float drawn : {2.0f, 2.4f, 3.0f}) {
+            auto glyph = std::make_shared<Texture>(kWidth, kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = stroke; x < stroke + 3; ++x) {
+                    glyph->SetPixel(x, y, kRed);
+                }
+            }
+            glyph->Apply();
+            list_.overlay = {Quad(glyph, {10, 10}, {10 + drawn, 22}, /*pixels=*/true)};
+            const auto shot = Frame();
+            ASSERT_TRUE(shot);
+            float ink = 0;
+            for (int x = 9; x <= 14; ++x) {
+                ink = std::max(ink, At(*shot, x, 16).r);
+            }
+            EXPECT_GT(ink, 0.15f) << "stroke at texel " << stroke << ", drawn " << drawn
+                                  << " pixels wide";
         }
     }
 }
