@@ -378,11 +378,11 @@ bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec
 }
 
 // On the software renderer a copy goes to the whole pixels `rect` between its edges (SDL's own
-// copy truncates origin and size apart, leaving seams between tiles); as SDL does, the region
+// copy truncates origin and size apart, leaving seams between tiles). As SDL does, the region
 // is scaled into a surface of that size (linear filter, no blending; averaged first where it
-// shrinks past half, see ReduceForScale), flipped, then blended with
-// the colour and alpha modulation. The first two steps depend only on the region, the size and the
-// flip, so they are kept; each frame does the last step alone.
+// shrinks past half, see ReduceForScale), flipped, then blended with the colour and alpha
+// modulation. The first two steps depend only on the region, the size and the flip, so they are
+// kept; each frame does the last step alone.
 bool SdlCanvas::CopySized(const DrawItem& item, const SDL_Rect& rect, int flip, Vec2i size,
                           const Planned* plan) {
     if constexpr (SDL_BYTEORDER != SDL_LIL_ENDIAN) {
