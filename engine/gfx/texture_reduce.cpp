@@ -9,7 +9,7 @@ int ReduceFactor(int from, int to) {
     if (to <= 0 || from <= 2 * to) {
         return 1;
     }
-    return (from + 2 * to - 1) / (2 * to);
+    return (from + to - 1) / to;
 }
 
 namespace {

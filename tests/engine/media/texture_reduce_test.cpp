@@ -5,18 +5,16 @@
 namespace engine {
 namespace {
 
-TEST(EngineTextureReduce, FactorKeepsTheResultWithinTwiceTheTarget) {
+TEST(EngineTextureReduce, FactorBringsAnAxisShrunkPastHalfWithinItsTarget) {
     struct Case {
         int from, to, factor;
     };
-    for (const Case& c : {Case{12, 6, 1}, Case{12, 7, 1}, Case{13, 6, 2}, Case{12, 2, 3},
-                          Case{15, 2, 4}, Case{52, 12, 3}, Case{100, 23, 3}, Case{5, 0, 1}}) {
+    for (const Case& c : {Case{12, 6, 1}, Case{12, 7, 1}, Case{13, 6, 3}, Case{12, 2, 6},
+                          Case{15, 2, 8}, Case{52, 13, 4}, Case{100, 23, 5}, Case{5, 0, 1}}) {
         const int factor = ReduceFactor(c.from, c.to);
         EXPECT_EQ(factor, c.factor) << c.from << " to " << c.to;
-        if (c.to > 0) {
-            const int reduced = (c.from + factor - 1) / factor;
-            EXPECT_LE(reduced, 2 * c.to) << c.from << " to " << c.to;
-            EXPECT_GE(reduced, c.to) << c.from << " to " << c.to;
+        if (factor > 1) {
+            EXPECT_LE((c.from + factor - 1) / factor, c.to) << c.from << " to " << c.to;
         }
     }
 }
@@ -29,8 +27,9 @@ TEST(EngineTextureReduce, NothingWhereNoAxisShrinksPastHalf) {
     EXPECT_EQ(ReduceForScale(t, {4, 0, 8, 8}, {1, 1}), nullptr);  // reaches out of the texture
 }
 
-// Blocks of 3 x 1 over a region starting at x = 1: the clear texels lend no colour, the
-// alpha is the block's mean, and the last block holds the region's two remaining texels.
+// Blocks of 3 x 1 (11 texels to 4 pixels) over a region starting at x = 1: the clear texels lend no
+// colour, the alpha is the block's mean, and the last block holds the region's two remaining
+// texels.
 TEST(EngineTextureReduce, AveragesBlocksByAlpha) {
     Texture t(12, 1);
     t.SetPixel(1, 0, Color{1, 0, 0, 1});
@@ -38,7 +37,7 @@ TEST(EngineTextureReduce, AveragesBlocksByAlpha) {
     t.SetPixel(3, 0, Color{0, 1, 0, 0});  // clear: its green counts for nothing
     t.SetPixel(7, 0, Color{0, 1, 0, 1});
     t.SetPixel(10, 0, Color{0, 1, 0, 1});
-    const auto out = ReduceForScale(t, {1, 0, 11, 1}, {2, 1});
+    const auto out = ReduceForScale(t, {1, 0, 11, 1}, {4, 1});
     ASSERT_TRUE(out);
     ASSERT_EQ(out->Size(), (Vec2i{4, 1}));
     const Color expected[4] = {
