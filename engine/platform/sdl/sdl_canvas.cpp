@@ -605,18 +605,11 @@ void SdlCanvas::BlitDirect(const Sized& sized, const SDL_Rect& rect, const SDL_R
 
 namespace {
 
-// `region` of `source` scaled into `out` (w x h, RGBA32) with SDL's linear filter, from the
-// region averaged first where it shrinks to less than half.
+// `region` of `source` scaled into `out` (w x h, RGBA32) with SDL's linear filter.
 bool Stretch(const Texture& source, SDL_Rect region, int w, int h, Uint32* out) {
-    const std::shared_ptr<Texture> reduced =
-        ReduceForScale(source, {region.x, region.y, region.w, region.h}, {w, h});
-    const Texture& from_texels = reduced ? *reduced : source;
-    if (reduced) {
-        region = {0, 0, reduced->Width(), reduced->Height()};
-    }
     SdlSurfacePtr from(SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(from_texels.Data()), from_texels.Width(), from_texels.Height(), 32,
-        from_texels.Width() * 4, SDL_PIXELFORMAT_RGBA32));
+        const_cast<uint8_t*>(source.Data()), source.Width(), source.Height(), 32,
+        source.Width() * 4, SDL_PIXELFORMAT_RGBA32));
     SdlSurfacePtr to(
         SDL_CreateRGBSurfaceWithFormatFrom(out, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32));
     return from && to && SDL_SoftStretchLinear(from.get(), &region, to.get(), nullptr) == 0;
@@ -625,14 +618,19 @@ bool Stretch(const Texture& source, SDL_Rect region, int w, int h, Uint32* out) 
 }  // namespace
 
 SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key) {
-    const Texture& source = *item.texture;
+    const Texture& texture = *item.texture;
     Sized& entry = sized_[key];
-    if (entry.surface && !entry.owner.expired() && entry.version == source.Version()) {
+    if (entry.surface && !entry.owner.expired() && entry.version == texture.Version()) {
         return &entry;
     }
     const int w = key.w;
     const int h = key.h;
-    const SDL_Rect region{key.sx, key.sy, key.sw, key.sh};
+    // Shrunk past half, the region is averaged down first and drawn as a texture of its own.
+    const std::shared_ptr<Texture> reduced =
+        ReduceForScale(texture, {key.sx, key.sy, key.sw, key.sh}, {w, h});
+    const Texture& source = reduced ? *reduced : texture;
+    const SDL_Rect region = reduced ? SDL_Rect{0, 0, source.Width(), source.Height()}
+                                    : SDL_Rect{key.sx, key.sy, key.sw, key.sh};
     const bool same_size = w == region.w && h == region.h;
     const bool whole = same_size && region.x == 0 && region.y == 0 && region.w == source.Width() &&
                        region.h == source.Height();
@@ -687,7 +685,7 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
     }
     entry.texture.reset();  // made again from the new pixels when the renderer needs one
     entry.owner = item.texture;
-    entry.version = source.Version();
+    entry.version = texture.Version();
     entry.opaque = opaque;
     entry.invisible = invisible;
     return &entry;
