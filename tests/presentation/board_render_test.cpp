@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,13 @@
 #include "boards/components/maps.h"
 #include "boards/serialize.h"
 #include "engine/core/camera.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/sprite_renderer.h"
+#include "engine/gfx/sprite.h"
 #include "engine/gfx/texture.h"
 #include "engine/platform/sdl/sdl_platform.h"
+#include "presentation/board_coordinates.h"
 #include "tests/presentation/board_test_scene.h"
 
 namespace {
@@ -248,3 +254,54 @@ TEST_F(PresentationRender, PreviewsThroughTheRenderTargetKeepTheirLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// The brightest pixel of a label's rectangle on the screen.
+float BrightestUnder(const engine::Texture& shot, const engine::Camera& cam,
+                     const engine::SpriteRenderer& r) {
+    const Vec3 p = r.GetTransform().Position();
+    const Vec2 half = r.sprite->WorldSize() * (0.5f * r.GetTransform().LocalScale().x);
+    const Vec2 lo = cam.WorldToScreen({p.x - half.x, p.y + half.y, 0});
+    const Vec2 hi = cam.WorldToScreen({p.x + half.x, p.y - half.y, 0});
+    float brightest = 0;
+    for (int y = static_cast<int>(lo.y); y <= static_cast<int>(hi.y); ++y) {
+        for (int x = static_cast<int>(lo.x); x <= static_cast<int>(hi.x); ++x) {
+            if (x >= 0 && y >= 0 && x < shot.Width() && y < shot.Height())
+                brightest = std::max(brightest, Luma(shot.GetPixel(x, shot.Height() - 1 - y)));
+        }
+    }
+    return brightest;
+}
+
+}  // namespace
+
+// On small windows the big board's labels are a few pixels wide: the thin ones (i, l, 1)
+// still show their light ink on the dark table, whatever the scale.
+TEST(PresentationSmallWindow, EveryCoordinateOfABigBoardHasInk) {
+    for (const engine::Vec2i size : {engine::Vec2i{420, 640}, engine::Vec2i{460, 700},
+                                     engine::Vec2i{490, 740}, engine::Vec2i{530, 800}}) {
+        std::string error;
+        auto platform = engine::CreateSdlOffscreenPlatform(size, &error);
+        ASSERT_TRUE(platform) << error;
+        engine::Engine engine(*platform, TAFL_SOURCE_DIR "/assets");
+        BoardTestScene scene(engine, true);
+        scene.Spawn(EmptyBoard(19, 19));
+        scene.camera.Activate();
+        for (int i = 0; i < 3; ++i)
+            engine.Frame();
+        auto shot = engine.CaptureScreen();
+        ASSERT_TRUE(shot);
+        Keep(*shot, "coordinates_19_" + std::to_string(size.x) + ".png");
+        auto* coordinates = engine.GetScene().FindComponent<BoardCoordinates>();
+        ASSERT_NE(coordinates, nullptr);
+        const auto labels =
+            coordinates->GetGameObject().GetComponentsInChildren<engine::SpriteRenderer>();
+        ASSERT_EQ(labels.size(), 19u + 19u);
+        // The table is darker than 0.15, the ink brighter than 0.8: a stroke under a pixel wide
+        // still lifts one clearly.
+        for (const engine::SpriteRenderer* r : labels)
+            EXPECT_GT(BrightestUnder(*shot, *scene.camera.main_cam, *r), 0.3f)
+                << r->GetGameObject().Name() << " at " << size.x << "x" << size.y;
+    }
+}

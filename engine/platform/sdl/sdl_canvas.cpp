@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/gfx/texture_reduce.h"
 #include "engine/gfx/view_math.h"
 
 namespace engine {
@@ -95,10 +96,20 @@ bool Upright(const DrawItem& item, const SDL_FPoint c[4], SDL_FRect& dst, int& f
     return true;
 }
 
-// The pixels the software renderer copies to: the destination truncated.
-SDL_Rect WholePixels(const SDL_FRect& dst) {
-    return {static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-            static_cast<int>(dst.h)};
+// A coordinate's whole pixel, rounded down; kept in int's range.
+int PixelEdge(float v) {
+    constexpr float kLimit = 1 << 30;
+    return static_cast<int>(std::floor(std::clamp(v, -kLimit, kLimit)));
+}
+
+// The pixels a copy covers, from its edges rounded down: two copies sharing an edge meet there
+// (a rounded origin plus a rounded size would leave a pixel between them now and then).
+// Taken from the corners of an upright quad, not from its width, which is rounded as well.
+SDL_Rect WholePixels(const SDL_FPoint c[4]) {
+    const int left = PixelEdge(std::min(c[0].x, c[1].x));
+    const int top = PixelEdge(std::min(c[0].y, c[3].y));
+    return {left, top, PixelEdge(std::max(c[0].x, c[1].x)) - left,
+            PixelEdge(std::max(c[0].y, c[3].y)) - top};
 }
 
 bool OffTarget(const SDL_Rect& rect, Vec2i size) {
@@ -266,7 +277,7 @@ void SdlCanvas::PlanItems(const std::vector<DrawItem>& items, const Placed* plac
         if (!Upright(*item, corners, dst, flip)) {
             continue;
         }
-        const SDL_Rect rect = WholePixels(dst);
+        const SDL_Rect rect = WholePixels(corners);
         if (rect.w <= 0 || rect.h <= 0 || OffTarget(rect, size)) {
             continue;
         }
@@ -345,7 +356,7 @@ bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec
     // Even when nothing of it is drawn: the triangles before it go out in a batch of their own.
     Flush();
     const SDL_Rect src{item.src.x, item.src.y, item.src.w, item.src.h};
-    if (software_ && CopySized(item, dst, flip, size, plan)) {
+    if (software_ && CopySized(item, WholePixels(c), flip, size, plan)) {
         return true;
     }
     SDL_Texture* texture = Upload(item.texture);
@@ -366,11 +377,13 @@ bool SdlCanvas::CopyAxisAligned(const DrawItem& item, const SDL_FPoint c[4], Vec
     return true;
 }
 
-// The software renderer truncates the destination to whole pixels, scales the region into a
-// surface of that size (linear filter, no blending), flips it, then blends the result with the
-// colour and alpha modulation. The first two steps depend only on the region, the size and the
-// flip, so they are kept; each frame does the last step alone.
-bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, Vec2i size,
+// On the software renderer a copy goes to the whole pixels `rect` between its edges (SDL's own
+// copy truncates origin and size apart, leaving seams between tiles). As SDL does, the region
+// is scaled into a surface of that size (linear filter, no blending; averaged first where it
+// shrinks past half, see ReduceForScale), flipped, then blended with the colour and alpha
+// modulation. The first two steps depend only on the region, the size and the flip, so they are
+// kept; each frame does the last step alone.
+bool SdlCanvas::CopySized(const DrawItem& item, const SDL_Rect& rect, int flip, Vec2i size,
                           const Planned* plan) {
     if constexpr (SDL_BYTEORDER != SDL_LIL_ENDIAN) {
         return false;  // the copies below take RGBA32 for ABGR8888
@@ -378,7 +391,6 @@ bool SdlCanvas::CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, 
     if (plan && plan->hidden) {
         return true;
     }
-    const SDL_Rect rect = WholePixels(dst);
     if (rect.w <= 0 || rect.h <= 0) {
         return false;  // left to SDL, whatever it makes of it
     }
@@ -591,15 +603,34 @@ void SdlCanvas::BlitDirect(const Sized& sized, const SDL_Rect& rect, const SDL_R
     }
 }
 
+namespace {
+
+// `region` of `source` scaled into `out` (w x h, RGBA32) with SDL's linear filter.
+bool Stretch(const Texture& source, SDL_Rect region, int w, int h, Uint32* out) {
+    SdlSurfacePtr from(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(source.Data()), source.Width(), source.Height(), 32,
+        source.Width() * 4, SDL_PIXELFORMAT_RGBA32));
+    SdlSurfacePtr to(
+        SDL_CreateRGBSurfaceWithFormatFrom(out, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32));
+    return from && to && SDL_SoftStretchLinear(from.get(), &region, to.get(), nullptr) == 0;
+}
+
+}  // namespace
+
 SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key) {
-    const Texture& source = *item.texture;
+    const Texture& texture = *item.texture;
     Sized& entry = sized_[key];
-    if (entry.surface && !entry.owner.expired() && entry.version == source.Version()) {
+    if (entry.surface && !entry.owner.expired() && entry.version == texture.Version()) {
         return &entry;
     }
     const int w = key.w;
     const int h = key.h;
-    const SDL_Rect region{key.sx, key.sy, key.sw, key.sh};
+    // Shrunk past half, the region is averaged down first and drawn as a texture of its own.
+    const std::shared_ptr<Texture> reduced =
+        ReduceForScale(texture, {key.sx, key.sy, key.sw, key.sh}, {w, h});
+    const Texture& source = reduced ? *reduced : texture;
+    const SDL_Rect region = reduced ? SDL_Rect{0, 0, source.Width(), source.Height()}
+                                    : SDL_Rect{key.sx, key.sy, key.sw, key.sh};
     const bool same_size = w == region.w && h == region.h;
     const bool whole = same_size && region.x == 0 && region.y == 0 && region.w == source.Width() &&
                        region.h == source.Height();
@@ -617,16 +648,9 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
                                             4,
                         static_cast<size_t>(w) * 4);
         }
-    } else {
-        SdlSurfacePtr from(SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(source.Data()), source.Width(), source.Height(), 32,
-            source.Width() * 4, SDL_PIXELFORMAT_RGBA32));
-        SdlSurfacePtr to(SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4,
-                                                            SDL_PIXELFORMAT_RGBA32));
-        if (!from || !to || SDL_SoftStretchLinear(from.get(), &region, to.get(), nullptr) != 0) {
-            sized_.erase(key);
-            return nullptr;
-        }
+    } else if (!Stretch(source, region, w, h, scratch_.data())) {
+        sized_.erase(key);
+        return nullptr;
     }
     bool opaque = true;
     bool invisible = true;
@@ -661,7 +685,7 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
     }
     entry.texture.reset();  // made again from the new pixels when the renderer needs one
     entry.owner = item.texture;
-    entry.version = source.Version();
+    entry.version = texture.Version();
     entry.opaque = opaque;
     entry.invisible = invisible;
     return &entry;

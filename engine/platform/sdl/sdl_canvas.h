@@ -110,7 +110,7 @@ class SdlCanvas {
                    const Planned* plans);
     bool CopyAxisAligned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size,
                          const Planned* plan);
-    bool CopySized(const DrawItem& item, const SDL_FRect& dst, int flip, Vec2i size,
+    bool CopySized(const DrawItem& item, const SDL_Rect& rect, int flip, Vec2i size,
                    const Planned* plan);
     Sized* MakeSized(const DrawItem& item, const SizedKey& key);
     // `part` of a copy placed at `rect`; `part` inside both the copy and the surface.

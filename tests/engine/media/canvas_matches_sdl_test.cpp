@@ -19,6 +19,7 @@
 
 #include "engine/gfx/frame_damage.h"
 #include "engine/gfx/texture.h"
+#include "engine/gfx/texture_reduce.h"
 #include "engine/gfx/view_math.h"
 #include "engine/platform/sdl/covered_region.h"
 #include "engine/platform/sdl/sdl_canvas.h"
@@ -86,6 +87,7 @@ class SdlReference {
         Flush();
         SDL_RenderFlush(renderer_);
         textures_.clear();
+        reduced_.clear();
     }
 
   private:
@@ -121,8 +123,12 @@ class SdlReference {
         if (texture && aligned) {
             Flush();
             const SDL_Rect src{item.src.x, item.src.y, item.src.w, item.src.h};
-            const SDL_FRect dst{std::min(bl.x, br.x), std::min(bl.y, tl.y), std::abs(br.x - bl.x),
-                                std::abs(bl.y - tl.y)};
+            // The canvas copies between the quad's edges rounded down, so that tiles meet;
+            // SDL, given whole pixels, copies to just those.
+            const float left = std::floor(std::min(bl.x, br.x));
+            const float top = std::floor(std::min(bl.y, tl.y));
+            const SDL_FRect dst{left, top, std::floor(std::max(bl.x, br.x)) - left,
+                                std::floor(std::max(bl.y, tl.y)) - top};
             // Our rows go up, SDL's down: an upright quad is drawn flipped vertically.
             int flip = SDL_FLIP_NONE;
             if ((br.x < bl.x) != item.flip_x) {
@@ -131,9 +137,20 @@ class SdlReference {
             if ((bl.y > tl.y) != item.flip_y) {
                 flip |= SDL_FLIP_VERTICAL;
             }
+            // Shrunk to less than half, the canvas scales the region averaged down first.
+            SDL_Rect from = src;
+            const Vec2i size{static_cast<int>(dst.w), static_cast<int>(dst.h)};
+            if (auto reduced = ReduceForScale(*item.texture, item.src, size)) {
+                texture = Upload(*reduced);
+                from = {0, 0, reduced->Width(), reduced->Height()};
+                reduced_.push_back(std::move(reduced));
+                if (!texture) {
+                    return;
+                }
+            }
             SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
             SDL_SetTextureAlphaMod(texture, color.a);
-            SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr,
+            SDL_RenderCopyExF(renderer_, texture, &from, &dst, 0, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
             return;
         }
@@ -197,6 +214,7 @@ class SdlReference {
 
     SDL_Renderer* renderer_;
     std::map<const Texture*, SdlTexturePtr> textures_;
+    std::vector<std::shared_ptr<Texture>> reduced_;  // alive while their uploads are keyed
     SDL_Texture* batch_texture_ = nullptr;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

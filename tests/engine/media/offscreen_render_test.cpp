@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "engine/gfx/texture.h"
 #include "engine/gfx/view_math.h"
@@ -165,6 +168,69 @@ TEST_F(EngineSdlOffscreen, WorldOriginLandsWhereWorldToScreenSays) {
     EXPECT_NEAR((min_y + max_y + 1) / 2.0f, expected.y, 1.0f);
     EXPECT_NEAR(max_x - min_x + 1, 12, 1);
     EXPECT_NEAR(max_y - min_y + 1, 12, 1);
+}
+
+// Tiles of a fractional number of pixels, side by side as a board lays them: each pixel is
+// its tile's (the one whose edges, rounded down, hold it), none is left to the clear.
+TEST_F(EngineSdlOffscreen, ScaledTilesMeetWithoutSeams) {
+    const Vec2i tiles{11, 7};
+    const float w = static_cast<float>(kScreen.x) / static_cast<float>(tiles.x);
+    const float h = static_cast<float>(kScreen.y) / static_cast<float>(tiles.y);
+    const auto red = Solid(kRed, 4, 4);
+    const auto green = Solid(kGreen, 4, 4);
+    for (int y = 0; y < tiles.y; ++y) {
+        for (int x = 0; x < tiles.x; ++x) {
+            const Vec2 lo{static_cast<float>(x) * w, static_cast<float>(y) * h};
+            list_.overlay.push_back(
+                Quad((x + y) % 2 ? green : red, lo, lo + Vec2{w, h}, /*pixels=*/true));
+        }
+    }
+    const auto shot = Frame();
+    ASSERT_TRUE(shot);
+    auto tile = [](int pixel, float size) {
+        int k = 0;
+        while (static_cast<int>(std::floor(static_cast<float>(k + 1) * size)) <= pixel) {
+            ++k;
+        }
+        return k;
+    };
+    for (int py = 0; py < kScreen.y; ++py) {
+        for (int px = 0; px < kScreen.x; ++px) {
+            const bool odd = (tile(px, w) + tile(py, h)) % 2 != 0;
+            ExpectColor(At(*shot, px, py), odd ? kGreen : kRed,
+                        "pixel " + std::to_string(px) + "," + std::to_string(py));
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+// A thin upright stroke (a glyph's i) drawn at a fifth of its width or less keeps its ink
+// wherever it lies in its texture: scaling down skips no texel.
+TEST_F(EngineSdlOffscreen, ThinStrokeShrunkFarKeepsItsInk) {
+    constexpr int kWidth = 12;
+    constexpr int kHeight = 40;
+    for (int stroke = 0; stroke + 3 <= kWidth; ++stroke) {
+        for (float drawn : {2.0f, 2.4f, 3.0f}) {
+            auto glyph = std::make_shared<Texture>(kWidth, kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = stroke; x < stroke + 3; ++x) {
+                    glyph->SetPixel(x, y, kRed);
+                }
+            }
+            glyph->Apply();
+            list_.overlay = {Quad(glyph, {10, 10}, {10 + drawn, 22}, /*pixels=*/true)};
+            const auto shot = Frame();
+            ASSERT_TRUE(shot);
+            float ink = 0;
+            for (int x = 9; x <= 14; ++x) {
+                ink = std::max(ink, At(*shot, x, 16).r);
+            }
+            EXPECT_GT(ink, 0.15f) << "stroke at texel " << stroke << ", drawn " << drawn
+                                  << " pixels wide";
+        }
+    }
 }
 
 TEST_F(EngineSdlOffscreen, OverlayIsInPixelsAndOverTheWorld) {
