@@ -8,7 +8,11 @@ if(NOT IS_DIRECTORY "${TAFL_WEB_PREFIX}/include")
 endif()
 
 # Every object shares memory between threads; the search runs on a worker as on the desktop.
-add_compile_options(-pthread -fexceptions -msimd128 -mtail-call -Wno-deprecated-experimental-coroutine)
+# Tail calls are for the routines' hand-overs alone: this clang turns an ordinary call that
+# passes a struct by value into a tail call whose argument copy lies in the frame it gives up,
+# so the callee's own locals overwrite it (a label's colour lost its red and green).
+add_compile_options(-pthread -fexceptions -msimd128 -mtail-call -fno-optimize-sibling-calls
+                    -Wno-deprecated-experimental-coroutine)
 add_link_options(-pthread -fexceptions)
 include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/cmake/web_compat")
 

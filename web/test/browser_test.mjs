@@ -68,6 +68,8 @@ await check('WebTafl.TapsPlayAMoveAgainstTheComputerAndItAnswers', async () => {
   await game.until(async () => (await game.audioState()) === 'running',
                    'the sound output runs after the first touch');
   await game.shot('menu-portrait');
+  const ink = await game.darkestInside('Menu/Content/Column/Play AI');
+  expect(ink.every((v) => v < 110), `the caption on the gold button is not dark ink (${ink})`);
   await game.tap('Menu/Content/Column/Play AI');
   await game.until(() => game.shown('Set-up/Begin'), 'the set-up screen opens');
   await game.tap('Set-up/Map Page/Side/Attackers');

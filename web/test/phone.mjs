@@ -84,6 +84,25 @@ export class Game {
   }
 
   // A finger's tap in CSS pixels; the game's positions are canvas pixels.
+  // The darkest pixel in the middle of a control (its caption, on a button), as [r, g, b].
+  async darkestInside(path) {
+    const r = await this.probe(`control:${path}`);
+    if (!r) throw new Error(`${path} is not shown`);
+    return this.page.evaluate((r) => {
+      const c = document.getElementById('canvas');
+      const x0 = Math.round(r.x + r.w / 4), y0 = Math.round(r.y + r.h * 0.3);
+      const w = Math.round(r.w / 2), h = Math.round(r.h * 0.4);
+      const data = c.getContext('2d').getImageData(x0, y0, w, h).data;
+      let best = [255, 255, 255];
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] + data[i + 1] + data[i + 2] < best[0] + best[1] + best[2]) {
+          best = [data[i], data[i + 1], data[i + 2]];
+        }
+      }
+      return best;
+    }, r);
+  }
+
   async tapAt(p) {
     const ratio = await this.page.evaluate(() => window.devicePixelRatio);
     await this.page.touchscreen.tap(p.x / ratio, p.y / ratio);
