@@ -1,9 +1,8 @@
 // Frames drawn in memory by our software canvas, the changed parts copied into the window.
 #include <vector>
 
-#include "engine/gfx/frame_damage.h"
 #include "engine/gfx/texture.h"
-#include "engine/platform/sdl/sdl_canvas.h"
+#include "engine/platform/sdl/sdl_frame_surface.h"
 #include "engine/platform/sdl/sdl_window_output.h"
 
 namespace engine {
@@ -14,29 +13,8 @@ class SurfaceOutput : public SdlWindowOutput {
   public:
     explicit SurfaceOutput(SDL_Window* window) : window_(window) {}
 
-    // The frame surface, its renderer and canvas for the window's present size.
-    bool Make(std::string* error) {
-        const Vec2i size = Size();
-        canvas_.reset();
-        renderer_.reset();
-        frame_.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(size.x, 1), std::max(size.y, 1), 32,
-                                                    SDL_PIXELFORMAT_ABGR8888));
-        if (frame_) {
-            renderer_.reset(SDL_CreateSoftwareRenderer(frame_.get()));
-        }
-        if (!renderer_) {
-            if (error) {
-                *error = std::string("cannot make the frame's surface: ") + SDL_GetError();
-            }
-            return false;
-        }
-        // Copies into the window replace what is there.
-        SDL_SetSurfaceBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
-        canvas_ = std::make_unique<SdlCanvas>(renderer_.get(), frame_.get());
-        damage_.Reset();
-        shown_ = false;
-        return true;
-    }
+    // The frame for the window's present size.
+    bool Make(std::string* error) { return frame_.Make(Size(), error); }
 
     Vec2i Size() const override {
         Vec2i size;
@@ -46,51 +24,41 @@ class SurfaceOutput : public SdlWindowOutput {
 
     void Present(const DrawList& list) override {
         const Vec2i size = Size();
-        if ((size.x != frame_->w || size.y != frame_->h) && !Make(nullptr)) {
+        SDL_Surface* frame = frame_.Surface();
+        if ((size.x != frame->w || size.y != frame->h) && !Make(nullptr)) {
             return;
         }
-        const std::vector<RectI>& changed = damage_.Next(list, size);
-        if (changed.empty()) {
+        const std::vector<SDL_Rect>& parts = frame_.Changes(list, size);
+        if (parts.empty()) {
             return;
         }
-        parts_.clear();
-        for (const RectI& r : changed) {
-            parts_.push_back({r.x, r.y, r.w, r.h});
-        }
-        canvas_->Draw(list, size, parts_);
+        frame_.DrawChanges(list, size);
         SDL_Surface* window = SDL_GetWindowSurface(window_);
         if (window == nullptr) {
-            damage_.Reset();
+            frame_.Invalidate();
             return;
         }
-        for (SDL_Rect part : parts_) {
+        for (SDL_Rect part : parts) {
             SDL_Rect to = part;
-            SDL_BlitSurface(frame_.get(), &part, window, &to);
+            SDL_BlitSurface(frame_.Surface(), &part, window, &to);
         }
-        SDL_UpdateWindowSurfaceRects(window_, parts_.data(), static_cast<int>(parts_.size()));
-        shown_ = true;
+        SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size()));
+        frame_.Shown();
     }
 
     std::shared_ptr<Texture> RenderToTexture(const DrawList& list, Vec2i size) override {
-        return canvas_->RenderToTexture(list, size);
+        return frame_.RenderToTexture(list, size);
     }
 
     // The frame surface keeps the last frame.
-    std::shared_ptr<Texture> Capture() override {
-        return shown_ ? canvas_->ReadPixels({frame_->w, frame_->h}) : nullptr;
-    }
+    std::shared_ptr<Texture> Capture() override { return frame_.Capture(); }
 
-    void Invalidate() override { damage_.Reset(); }
+    void Invalidate() override { frame_.Invalidate(); }
     bool Vsync() const override { return false; }
 
   private:
     SDL_Window* window_;
-    SdlSurfacePtr frame_;
-    SdlRendererPtr renderer_;
-    std::unique_ptr<SdlCanvas> canvas_;  // its textures go before the renderer
-    FrameDamage damage_;
-    std::vector<SDL_Rect> parts_;
-    bool shown_ = false;
+    SdlFrameSurface frame_;
 };
 
 }  // namespace

@@ -141,6 +141,7 @@ int WebInput::OnKey(int, const EmscriptenKeyboardEvent* e, void* self) {
         InputEvent k;
         k.kind = Kind::KeyDown;
         k.key = key;
+        k.ctrl = e->ctrlKey || e->metaKey;  // as the window's keys: Ctrl or the command key
         input.pending_.push_back(k);
     }
     if (!text.empty()) {

@@ -7,10 +7,8 @@
 #include <cstdio>
 
 #include "engine/audio/audio_mixer.h"
-#include "engine/gfx/frame_damage.h"
 #include "engine/platform/sdl/sdl_audio_output.h"
-#include "engine/platform/sdl/sdl_canvas.h"
-#include "engine/platform/sdl/sdl_handles.h"
+#include "engine/platform/sdl/sdl_frame_surface.h"
 #include "engine/platform/web/web_display.h"
 #include "engine/platform/web/web_input.h"
 
@@ -73,37 +71,32 @@ class WebPlatform : public Platform {
 
     void Present(const DrawList& list) override {
         if (tafl_draw_whole()) {
-            damage_.Reset();
+            frame_.Invalidate();
         }
-        const std::vector<RectI>& changed = damage_.Next(list, size_);
+        const std::vector<SDL_Rect>& changed = frame_.Changes(list, size_);
         if (changed.empty()) {
             return;
         }
-        parts_.clear();
-        for (const RectI& r : changed) {
-            parts_.push_back({r.x, r.y, r.w, r.h});
-        }
         const double start = emscripten_get_now();
-        canvas_->Draw(list, size_, parts_);
+        frame_.DrawChanges(list, size_);
         const double drawn = emscripten_get_now();
-        const auto* pixels = static_cast<const uint8_t*>(frame_->pixels);
+        const SDL_Surface* frame = frame_.Surface();
+        const auto* pixels = static_cast<const uint8_t*>(frame->pixels);
         double area = 0;
-        for (const RectI& r : changed) {
-            display_.Put(pixels, frame_->pitch / 4, r);
+        for (const SDL_Rect& r : changed) {
+            display_.Put(pixels, frame->pitch / 4, {r.x, r.y, r.w, r.h});
             area += static_cast<double>(r.w) * r.h;
         }
         tafl_frame_timing(drawn - start, emscripten_get_now() - drawn,
                           area / (static_cast<double>(size_.x) * size_.y));
-        shown_ = true;
+        frame_.Shown();
     }
 
     std::shared_ptr<Texture> RenderToTexture(const DrawList& list, Vec2i size) override {
-        return canvas_->RenderToTexture(list, size);
+        return frame_.RenderToTexture(list, size);
     }
 
-    std::shared_ptr<Texture> CaptureScreen() override {
-        return shown_ ? canvas_->ReadPixels(size_) : nullptr;
-    }
+    std::shared_ptr<Texture> CaptureScreen() override { return frame_.Capture(); }
 
     double Now() const override { return emscripten_get_now() / 1000.0; }
 
@@ -112,37 +105,20 @@ class WebPlatform : public Platform {
     void WantTextInput(bool wanted) override { input_.WantText(wanted); }
 
   private:
-    // The frame surface, its renderer and canvas for `size`, and the page's canvas to match.
+    // The frame for `size`, and the page's canvas to match.
     bool Make(Vec2i size, std::string* error) {
-        SdlSurfacePtr frame(
-            SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_RGBA32));
-        SdlRendererPtr renderer(frame ? SDL_CreateSoftwareRenderer(frame.get()) : nullptr);
-        if (!renderer) {
-            if (error) {
-                *error = std::string("cannot make the frame's surface: ") + SDL_GetError();
-            }
+        if (!frame_.Make(size, error)) {
             return false;
         }
-        canvas_.reset();
-        renderer_ = std::move(renderer);
-        frame_ = std::move(frame);
-        canvas_ = std::make_unique<SdlCanvas>(renderer_.get(), frame_.get());
         size_ = size;
         display_.SetSize(size);
-        damage_.Reset();
-        shown_ = false;
         return true;
     }
 
     WebDisplay display_;
     WebInput input_;
     Vec2i size_;
-    SdlSurfacePtr frame_;
-    SdlRendererPtr renderer_;
-    std::unique_ptr<SdlCanvas> canvas_;  // its textures go before the renderer
-    FrameDamage damage_;
-    std::vector<SDL_Rect> parts_;
-    bool shown_ = false;
+    SdlFrameSurface frame_;
     AudioMixer mixer_;
     std::unique_ptr<SdlAudioOutput> audio_;
 };
