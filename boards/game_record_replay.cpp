@@ -25,12 +25,6 @@ const Tag& FindTag(const Record& record, const std::string& name) {
     return kNone;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 Tafl::BoardPtr ReadBoardFile(const Tag& map, const std::string& path) {
     try {
         const bool binary = fs::path(path).extension() == ".bin";
@@ -118,18 +112,12 @@ void CheckResult(const Record& record, const Replay& replay) {
 Tafl::BoardPtr StartBoard(const Record& record, const std::string& record_dir,
                           const std::string& maps_dir) {
     const std::vector<BuiltInMap> maps = BuiltInMaps(maps_dir);
-    std::string names;
-    for (const BuiltInMap& m : maps)
-        names += (names.empty() ? "" : ", ") + m.name;
     const Tag& map = FindTag(record, "Map");
     const MapLookup lookup = [&](const std::string& name) -> Tafl::BoardPtr {
-        for (const BuiltInMap& m : maps) {
-            if (Lower(m.name) == Lower(name))
-                return ReadBoardFile(map, m.path);
-        }
-        return nullptr;
+        const BuiltInMap* m = FindBuiltInMap(maps, name);
+        return m != nullptr ? ReadBoardFile(map, m->path) : nullptr;
     };
-    return LaidOut(record, LoadMap(map, record_dir, lookup, names.empty() ? "none found" : names));
+    return LaidOut(record, LoadMap(map, record_dir, lookup, BuiltInNames(maps)));
 }
 
 Tafl::BoardPtr StartBoard(const Record& record, const std::string& record_dir,

@@ -19,14 +19,23 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string NameList(const std::vector<BuiltInMap>& maps) {
+}  // namespace
+
+const BuiltInMap* FindBuiltInMap(const std::vector<BuiltInMap>& maps, const std::string& name) {
+    const std::string wanted = Lower(name);
+    for (const BuiltInMap& m : maps) {
+        if (Lower(m.name) == wanted)
+            return &m;
+    }
+    return nullptr;
+}
+
+std::string BuiltInNames(const std::vector<BuiltInMap>& maps) {
     std::string out;
     for (const BuiltInMap& m : maps)
         out += (out.empty() ? "" : ", ") + m.name;
     return out.empty() ? "none found" : out;
 }
-
-}  // namespace
 
 std::vector<BuiltInMap> BuiltInMaps(const std::string& maps_dir) {
     std::vector<BuiltInMap> maps;
@@ -52,17 +61,14 @@ BoardSource FindBoardSource(const std::string& arg, const std::string& maps_dir)
     if (fs::is_regular_file(arg, ec))
         return {arg, false};
     const std::vector<BuiltInMap> maps = BuiltInMaps(maps_dir);
-    const std::string wanted = Lower(arg);
-    for (const BuiltInMap& m : maps) {
-        if (Lower(m.name) == wanted)
-            return {m.path, true};
-    }
+    if (const BuiltInMap* m = FindBuiltInMap(maps, arg))
+        return {m->path, true};
     if (fs::exists(arg, ec)) {
         throw std::runtime_error(arg + " is not a board file" +
                                  (fs::is_directory(arg, ec) ? " but a folder" : ""));
     }
     throw std::runtime_error("no board file or built-in map named \"" + arg +
-                             "\" (built-in maps: " + NameList(maps) + ")");
+                             "\" (built-in maps: " + BuiltInNames(maps) + ")");
 }
 
 std::string AssetsBesideProgram(const std::string& fallback) {

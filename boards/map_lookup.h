@@ -13,6 +13,10 @@ struct BuiltInMap {
 
 // In list order; maps that cannot be read are left out, and a missing list gives none.
 std::vector<BuiltInMap> BuiltInMaps(const std::string& maps_dir);
+// The map named `name` in any case, or null.
+const BuiltInMap* FindBuiltInMap(const std::vector<BuiltInMap>& maps, const std::string& name);
+// "Brandubh, Tablut", or "none found".
+std::string BuiltInNames(const std::vector<BuiltInMap>& maps);
 
 struct BoardSource {
     std::string path;

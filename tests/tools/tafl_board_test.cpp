@@ -1,58 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
-#include "tests/support/scratch_dir.h"
+#include "tests/tools/tafl_board_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = tafl_test::ToolResult;
 
-class TaflBoard : public ::testing::Test {
+class TaflBoard : public tafl_test::TaflBoardRun {
   protected:
-    void SetUp() override {
-        dir_ = tafl_test::ScratchDir("tafl_board");
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    TaflBoard() : TaflBoardRun("tafl_board") {}
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     static std::string Map(const std::string& name) {
         return std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + name;
     }
     void Write(const std::string& name, const std::string& bytes) const {
         std::ofstream(Path(name), std::ios::binary) << bytes;
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // The tool run from the test's own folder, so a relative name can be a file there.
-    Result Run(const std::string& args) const {
-        const std::string out = Path("stdout");
-        const std::string err = Path("stderr");
-        const std::string cmd = "cd " + dir_.string() + " && " + std::string(TAFL_BOARD) + " " +
-                                args + " >" + out + " 2>" + err;
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
-    }
-
-    fs::path dir_;
 };
 
 int Lines(const std::string& s) {

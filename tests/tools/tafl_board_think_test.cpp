@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
-namespace fs = std::filesystem;
+#include "tests/tools/tafl_board_fixture.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = tafl_test::ToolResult;
 
 std::vector<std::string> LinesOf(const std::string& s) {
     std::vector<std::string> lines;
@@ -25,39 +17,14 @@ std::vector<std::string> LinesOf(const std::string& s) {
     return lines;
 }
 
-class TaflBoardThink : public ::testing::Test {
+class TaflBoardThink : public tafl_test::TaflBoardRun {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tafl_board_think_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    TaflBoardThink() : TaflBoardRun("tafl_board_think") {}
 
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // The tool with `input` on its stdin.
-    Result Run(const std::string& args, const std::string& input = "") const {
-        std::ofstream(dir_ / "stdin") << input;
-        const std::string cmd = std::string(TAFL_BOARD) + " " + args + " <" +
-                                (dir_ / "stdin").string() + " >" + (dir_ / "stdout").string() +
-                                " 2>" + (dir_ / "stderr").string();
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir_ / "stdout"),
-                Read(dir_ / "stderr")};
-    }
     // Does `play` accept these moves on the board.
     bool Legal(const std::string& board, const std::string& moves) const {
         return Run("play " + board + " " + moves).status == 0;
     }
-
-    fs::path dir_;
 };
 
 const std::regex kInfo(R"(info depth \d+ score -?\d+ nodes \d+ nps \d+ pv( \d+,\d+-\d+,\d+)+)");
