@@ -16,7 +16,6 @@
 #include "boards/serialize.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
-#include "engine/ui/dropdown.h"
 #include "engine/ui/label.h"
 #include "match/game_manager.h"
 #include "presentation/visuals_manager.h"
@@ -78,13 +77,7 @@ class SavedMatch : public testing::Test {
 
     void Begin(const char* mode, const std::string& map) {
         scene->Tap(std::string("Menu/Content/Column/") + mode);
-        const auto names = scene->Catalogue().GetMapNames();
-        const int index =
-            static_cast<int>(std::find(names.begin(), names.end(), map) - names.begin());
-        auto& dropdown = scene->Get<engine::Dropdown>("Set-up/Map Page/Map");
-        scene->Tap("Set-up/Map Page/Map");
-        const engine::Rect row = dropdown.RowRect(index);
-        scene->TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
+        scene->ChooseMap(map);
         if (std::string(mode) == "Play AI")
             scene->Tap("Set-up/Map Page/Side/Attackers");
         scene->Tap("Set-up/Begin");
@@ -350,13 +343,7 @@ TEST_F(SavedMatch, AKilledProgramLosesNothingAndTheRecordReplaysTheMatch) {
 
 TEST_F(SavedMatch, ARecordKeepsTheCustomRulesItWasPlayedWith) {
     scene->Tap("Menu/Content/Column/Play Local");
-    const auto names = scene->Catalogue().GetMapNames();
-    const int index =
-        static_cast<int>(std::find(names.begin(), names.end(), "Brandubh") - names.begin());
-    auto& dropdown = scene->Get<engine::Dropdown>("Set-up/Map Page/Map");
-    scene->Tap("Set-up/Map Page/Map");
-    const engine::Rect row = dropdown.RowRect(index);
-    scene->TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
+    scene->ChooseMap("Brandubh");
     scene->Tap("Set-up/Rules Tab");
     scene->Tap("Set-up/Rules Page/Custom row/Custom");
     scene->Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");  // off: any edge square wins
