@@ -74,6 +74,13 @@ class SavedMatch : public testing::Test {
         scene = Open();
     }
     GameManager& Gm() { return scene->Gm(); }
+    // The game records saved so far.
+    std::vector<fs::path> SavedRecords() const {
+        std::vector<fs::path> records;
+        for (const auto& entry : fs::directory_iterator(dir.Path() / "games"))
+            records.push_back(entry.path());
+        return records;
+    }
 
     void Begin(const char* mode, const std::string& map) {
         scene->Tap(std::string("Menu/Content/Column/") + mode);
@@ -311,9 +318,7 @@ TEST_F(SavedMatch, AKilledProgramLosesNothingAndTheRecordReplaysTheMatch) {
     scene->Tap("Game/Result/Card/Save");
     EXPECT_EQ(scene->Get<engine::Label>("Game/Result/Card/Save/Label").text, "Saved");
 
-    std::vector<fs::path> records;
-    for (const auto& entry : fs::directory_iterator(dir.Path() / "games"))
-        records.push_back(entry.path());
+    const std::vector<fs::path> records = SavedRecords();
     ASSERT_EQ(records.size(), 1u);
     const GameRecord::Record record = GameRecord::Parse(Read(records[0]));
     EXPECT_EQ(record.Value("Map"), "Tablut");
@@ -356,9 +361,7 @@ TEST_F(SavedMatch, ARecordKeepsTheCustomRulesItWasPlayedWith) {
     ASSERT_EQ(Gm().win_reason, WinReason::KingReachedEdge);
     scene->Tap("Game/Result/Card/Save");
 
-    std::vector<fs::path> records;
-    for (const auto& entry : fs::directory_iterator(dir.Path() / "games"))
-        records.push_back(entry.path());
+    const std::vector<fs::path> records = SavedRecords();
     ASSERT_EQ(records.size(), 1u);
     const GameRecord::Record record = GameRecord::Parse(Read(records[0]));
     EXPECT_EQ(record.Value("Rules"), "kings_throne");
