@@ -214,7 +214,7 @@ void GameManager::ToGame(BoardPtr level, float ai_difficulty, int team) {
     }
     events.board_laid.Invoke();
     // After the visuals wrote the rule fixtures into the model: the referee plays on a copy.
-    StartReferee(kAttackers);
+    StartReferee(board->board, kAttackers);
     BeginJournal(ai_difficulty);
     // The roll ends in DiceComplete; with nobody to show it, the first turn begins now.
     if (team == -1 && mode == GameMode::AI && events.dice_rolling.ListenerCount() > 0) {
@@ -248,8 +248,8 @@ void GameManager::DiceComplete() {
     events.side_marked.Invoke(mode == GameMode::AI ? player_team : current_team);
 }
 
-void GameManager::StartReferee(int first_team) {
-    referee_ = std::make_unique<RulesMatch>(Serialize::DeepClone(board->board), first_team);
+void GameManager::StartReferee(const BoardPtr& start, int first_team) {
+    referee_ = std::make_unique<RulesMatch>(Serialize::DeepClone(start), first_team);
 }
 
 void GameManager::NewTurn() {

@@ -91,9 +91,9 @@ class GameManager : public engine::Singleton<GameManager> {
     void ActionTaken(const Tafl::Move& move);
     // The first call of a match decides it; later calls during the same match change nothing.
     void TriggerWin(int team, WinReason reason = WinReason::Unspecified);
-    // The referee starts again on a copy of the board as it stands, `first_team` on turn: for
-    // a board changed other than by a move (a match taken up again, a move taken back).
-    void StartReferee(int first_team);
+    // The referee starts again on a copy of `start`, `first_team` on turn: for a board changed
+    // other than by a move (a match taken up again, a move taken back).
+    void StartReferee(const Tafl::BoardPtr& start, int first_team);
     void Resign();
     std::string GetTeamName(int team) const;
     bool isLocal() const { return mode == GameMode::Local; }

@@ -16,6 +16,7 @@
 #include "net/network_manager.h"
 #include "net/protocol_actions.h"
 #include "net/sync_info.h"
+#include "rules/components/board_manager.h"
 
 using namespace Tafl;
 using engine::Log;
@@ -239,7 +240,7 @@ void GameManager::Sync(const SyncInfo& info) {
         ToGame(std::move(level), 1.0f, -1);
         if (game_active && current_team != info.current_team) {
             current_team = info.current_team;
-            StartReferee(current_team);
+            StartReferee(board->board, current_team);
             NewTurn();
             events.side_marked.Invoke(current_team);
         }

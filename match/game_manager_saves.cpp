@@ -147,7 +147,7 @@ void GameManager::ShowPosition(size_t count) {
     for (size_t i = 0; i < journal_.moves.size(); ++i)
         board->AddToHistory(journal_.moves[i], static_cast<int>(i % 2));
     // The referee replays the same moves, so its repetition count is the board's.
-    referee_ = std::make_unique<RulesMatch>(Serialize::DeepClone(journal_.start), Tafl::kAttackers);
+    StartReferee(journal_.start, Tafl::kAttackers);
     std::vector<Tafl::MatchEvent> seen;
     for (const Tafl::Move& move : journal_.moves)
         referee_->Play(move, seen);

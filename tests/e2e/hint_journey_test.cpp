@@ -14,7 +14,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
-#include "engine/ui/dropdown.h"
 #include "match/game_manager.h"
 #include "rules/components/board_manager.h"
 #include "rules/move_generation.h"
@@ -38,13 +37,7 @@ class HintJourney : public testing::Test {
 
     void Begin(const char* mode, const std::string& map) {
         scene.Tap(std::string("Menu/Content/Column/") + mode);
-        const auto names = scene.Catalogue().GetMapNames();
-        const int index =
-            static_cast<int>(std::find(names.begin(), names.end(), map) - names.begin());
-        auto& dropdown = scene.Get<engine::Dropdown>("Set-up/Map Page/Map");
-        scene.Tap("Set-up/Map Page/Map");
-        const engine::Rect row = dropdown.RowRect(index);
-        scene.TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
+        scene.ChooseMap(map);
         if (std::string(mode) == "Play AI")
             scene.Tap("Set-up/Map Page/Side/Attackers");
         scene.Tap("Set-up/Begin");

@@ -5,7 +5,6 @@
 #include "boards/components/maps.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
-#include "engine/ui/dropdown.h"
 #include "match/game_manager.h"
 #include "presentation/camera_controller.h"
 #include "presentation/interaction_manager.h"
@@ -22,17 +21,6 @@ class PlayerJourney : public testing::Test {
 
     BoardManager& Bm() { return *BoardManager::instance; }
 
-    void ChooseMap(const std::string& name) {
-        const auto names = scene.Catalogue().GetMapNames();
-        const int index =
-            static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
-        ASSERT_LT(index, static_cast<int>(names.size())) << name;
-        auto& dropdown = scene.Get<engine::Dropdown>("Set-up/Map Page/Map");
-        scene.Tap("Set-up/Map Page/Map");
-        const engine::Rect row = dropdown.RowRect(index);
-        scene.TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
-        ASSERT_EQ(dropdown.Value(), index);
-    }
     void Settle() { scene.SettleCamera(); }
     void TapSquare(int x, int y) { scene.TapSquare(x, y); }
     int ShownMarkers() {
@@ -58,7 +46,7 @@ class PlayerJourney : public testing::Test {
 
 TEST_F(PlayerJourney, AgainstTheComputerOnTablut) {
     scene.Tap("Menu/Content/Column/Play AI");
-    ChooseMap("Tablut");
+    scene.ChooseMap("Tablut");
     scene.Tap("Set-up/Map Page/Side/Attackers");
     scene.Tap("Set-up/Begin");
     ASSERT_EQ(scene.Gm().state, GameManager::PlayerState::Game);
@@ -92,7 +80,7 @@ TEST_F(PlayerJourney, AgainstTheComputerOnTablut) {
 
 TEST_F(PlayerJourney, TwoPlayersOnOneDeviceWithCustomRules) {
     scene.Tap("Menu/Content/Column/Play Local");
-    ChooseMap("Brandubh");
+    scene.ChooseMap("Brandubh");
     scene.Tap("Set-up/Rules Tab");
     scene.Tap("Set-up/Rules Page/Custom row/Custom");
     scene.Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");  // off: any edge square wins

@@ -16,7 +16,6 @@
 #include "boards/serialize.h"
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
-#include "engine/ui/dropdown.h"
 #include "engine/ui/label.h"
 #include "match/game_manager.h"
 #include "presentation/visuals_manager.h"
@@ -75,16 +74,17 @@ class SavedMatch : public testing::Test {
         scene = Open();
     }
     GameManager& Gm() { return scene->Gm(); }
+    // The game records saved so far.
+    std::vector<fs::path> SavedRecords() const {
+        std::vector<fs::path> records;
+        for (const auto& entry : fs::directory_iterator(dir.Path() / "games"))
+            records.push_back(entry.path());
+        return records;
+    }
 
     void Begin(const char* mode, const std::string& map) {
         scene->Tap(std::string("Menu/Content/Column/") + mode);
-        const auto names = scene->Catalogue().GetMapNames();
-        const int index =
-            static_cast<int>(std::find(names.begin(), names.end(), map) - names.begin());
-        auto& dropdown = scene->Get<engine::Dropdown>("Set-up/Map Page/Map");
-        scene->Tap("Set-up/Map Page/Map");
-        const engine::Rect row = dropdown.RowRect(index);
-        scene->TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
+        scene->ChooseMap(map);
         if (std::string(mode) == "Play AI")
             scene->Tap("Set-up/Map Page/Side/Attackers");
         scene->Tap("Set-up/Begin");
@@ -318,9 +318,7 @@ TEST_F(SavedMatch, AKilledProgramLosesNothingAndTheRecordReplaysTheMatch) {
     scene->Tap("Game/Result/Card/Save");
     EXPECT_EQ(scene->Get<engine::Label>("Game/Result/Card/Save/Label").text, "Saved");
 
-    std::vector<fs::path> records;
-    for (const auto& entry : fs::directory_iterator(dir.Path() / "games"))
-        records.push_back(entry.path());
+    const std::vector<fs::path> records = SavedRecords();
     ASSERT_EQ(records.size(), 1u);
     const GameRecord::Record record = GameRecord::Parse(Read(records[0]));
     EXPECT_EQ(record.Value("Map"), "Tablut");
@@ -350,13 +348,7 @@ TEST_F(SavedMatch, AKilledProgramLosesNothingAndTheRecordReplaysTheMatch) {
 
 TEST_F(SavedMatch, ARecordKeepsTheCustomRulesItWasPlayedWith) {
     scene->Tap("Menu/Content/Column/Play Local");
-    const auto names = scene->Catalogue().GetMapNames();
-    const int index =
-        static_cast<int>(std::find(names.begin(), names.end(), "Brandubh") - names.begin());
-    auto& dropdown = scene->Get<engine::Dropdown>("Set-up/Map Page/Map");
-    scene->Tap("Set-up/Map Page/Map");
-    const engine::Rect row = dropdown.RowRect(index);
-    scene->TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
+    scene->ChooseMap("Brandubh");
     scene->Tap("Set-up/Rules Tab");
     scene->Tap("Set-up/Rules Page/Custom row/Custom");
     scene->Tap("Set-up/Rules Page/Corner Exit row/Corner Exit");  // off: any edge square wins
@@ -369,9 +361,7 @@ TEST_F(SavedMatch, ARecordKeepsTheCustomRulesItWasPlayedWith) {
     ASSERT_EQ(Gm().win_reason, WinReason::KingReachedEdge);
     scene->Tap("Game/Result/Card/Save");
 
-    std::vector<fs::path> records;
-    for (const auto& entry : fs::directory_iterator(dir.Path() / "games"))
-        records.push_back(entry.path());
+    const std::vector<fs::path> records = SavedRecords();
     ASSERT_EQ(records.size(), 1u);
     const GameRecord::Record record = GameRecord::Parse(Read(records[0]));
     EXPECT_EQ(record.Value("Rules"), "kings_throne");

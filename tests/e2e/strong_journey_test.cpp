@@ -9,7 +9,6 @@
 #include "boards/components/maps.h"
 #include "engine/core/engine.h"
 #include "engine/core/settings.h"
-#include "engine/ui/dropdown.h"
 #include "engine/ui/label.h"
 #include "match/game_manager.h"
 #include "rules/components/board_manager.h"
@@ -32,13 +31,7 @@ class StrongJourney : public testing::Test {
     void BeginAgainstMaster(const std::string& map, const char* movetime_ms) {
         setenv("TAFL_AI_MOVETIME_MS", movetime_ms, 1);
         scene.Tap("Menu/Content/Column/Play AI");
-        const auto names = scene.Catalogue().GetMapNames();
-        const int index =
-            static_cast<int>(std::find(names.begin(), names.end(), map) - names.begin());
-        auto& dropdown = scene.Get<engine::Dropdown>("Set-up/Map Page/Map");
-        scene.Tap("Set-up/Map Page/Map");
-        const engine::Rect row = dropdown.RowRect(index);
-        scene.TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
+        scene.ChooseMap(map);
         scene.Tap("Set-up/Map Page/Opponent/Master");
         scene.Tap("Set-up/Map Page/Side/Attackers");
         scene.Tap("Set-up/Begin");

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "boards/components/maps.h"
 #include "boards/serialize.h"
@@ -17,7 +15,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/platform/sdl/sdl_platform.h"
 #include "presentation/board_coordinates.h"
-#include "tests/presentation/board_test_scene.h"
+#include "tests/presentation/offscreen_board_test.h"
 
 namespace {
 
@@ -25,8 +23,6 @@ namespace fs = std::filesystem;
 using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
-
-constexpr engine::Vec2i kPortrait{1080, 1920};
 
 Tafl::BoardPtr LoadMap(const std::string& file) {
     std::ifstream in(fs::path(TAFL_SOURCE_DIR) / "assets" / "maps" / file, std::ios::binary);
@@ -92,41 +88,7 @@ void Keep(const engine::Texture& shot, const std::string& name) {
         shot.WritePng("/tmp/shots/" + name, &error);
 }
 
-class PresentationRender : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::string error;
-        platform_ = engine::CreateSdlOffscreenPlatform(kPortrait, &error);
-        ASSERT_TRUE(platform_) << error;
-        engine_ = std::make_unique<engine::Engine>(*platform_, TAFL_SOURCE_DIR "/assets");
-        scene_ = std::make_unique<BoardTestScene>(*engine_, true);
-    }
-    void TearDown() override {
-        scene_.reset();
-        engine_.reset();
-        platform_.reset();
-    }
-
-    // Frames for `seconds` of real time: the offscreen clock is the wall clock.
-    void RunFor(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            engine_->Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        engine_->Frame();
-    }
-
-    // A pixel of the last frame under a world point.
-    Color At(const engine::Texture& shot, Vec2 world) const {
-        const Vec2 p = scene_->camera.main_cam->WorldToScreen({world.x, world.y, 0});
-        return shot.GetPixel(static_cast<int>(p.x), shot.Height() - 1 - static_cast<int>(p.y));
-    }
-
-    std::unique_ptr<engine::Platform> platform_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<BoardTestScene> scene_;
-};
+using PresentationRender = OffscreenBoardTest;
 
 TEST_F(PresentationRender, EveryThemeFillsTheFrameTheCameraSets) {
     struct Board {

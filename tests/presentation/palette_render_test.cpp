@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/camera.h"
@@ -18,7 +16,7 @@
 #include "engine/platform/sdl/sdl_platform.h"
 #include "presentation/last_move_marks.h"
 #include "scene/board_notes.h"
-#include "tests/presentation/board_test_scene.h"
+#include "tests/presentation/offscreen_board_test.h"
 #include "ui/view_options.h"
 
 namespace {
@@ -80,39 +78,15 @@ float DeltaE(Color p, Color q, const Vision& vision) {
 // Well past a just-noticeable difference (about 2.3): told apart at a glance.
 constexpr float kApart = 20;
 
-class PaletteRender : public testing::Test {
+class PaletteRender : public OffscreenBoardTest {
   protected:
-    void SetUp() override {
-        std::string error;
-        platform_ = engine::CreateSdlOffscreenPlatform({1080, 1920}, &error);
-        ASSERT_TRUE(platform_) << error;
-        engine_ = std::make_unique<engine::Engine>(*platform_, TAFL_SOURCE_DIR "/assets");
-        scene_ = std::make_unique<BoardTestScene>(*engine_, true);
-    }
-    void TearDown() override {
-        scene_.reset();
-        engine_.reset();
-        platform_.reset();
-    }
-    void RunFor(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            engine_->Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        engine_->Frame();
-    }
-    Color Pixel(const engine::Texture& shot, Vec2 world) const {
-        const Vec2 p = scene_->camera.main_cam->WorldToScreen({world.x, world.y, 0});
-        return shot.GetPixel(static_cast<int>(p.x), shot.Height() - 1 - static_cast<int>(p.y));
-    }
     // The mean colour of a square's middle `part` (from its centre).
     Color Mean(const engine::Texture& shot, Vec2 centre, float half) const {
         Color sum{0, 0, 0, 0};
         int n = 0;
         for (float dy = -half; dy <= half; dy += 0.02f) {
             for (float dx = -half; dx <= half; dx += 0.02f) {
-                const Color c = Pixel(shot, {centre.x + dx, centre.y + dy});
+                const Color c = At(shot, {centre.x + dx, centre.y + dy});
                 sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, 1};
                 ++n;
             }
@@ -156,7 +130,7 @@ class PaletteRender : public testing::Test {
     float Standout(const Shots& shots, Vec2 square, const Vision& vision) const {
         float most = 0;
         ForCell(square, [&](Vec2 p) {
-            most = std::max(most, DeltaE(Pixel(*shots.marked, p), Pixel(*shots.plain, p), vision));
+            most = std::max(most, DeltaE(At(*shots.marked, p), At(*shots.plain, p), vision));
         });
         return most;
     }
@@ -165,8 +139,8 @@ class PaletteRender : public testing::Test {
         float most = -1;
         Color drawn{};
         ForCell(square, [&](Vec2 p) {
-            const Color c = Pixel(*shots.marked, p);
-            const float d = DeltaE(c, Pixel(*shots.plain, p), kVisions[0]);
+            const Color c = At(*shots.marked, p);
+            const float d = DeltaE(c, At(*shots.plain, p), kVisions[0]);
             if (d > most) {
                 most = d;
                 drawn = c;
@@ -181,10 +155,6 @@ class PaletteRender : public testing::Test {
                 fn({square.x + x, square.y + y});
         }
     }
-
-    std::unique_ptr<engine::Platform> platform_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<BoardTestScene> scene_;
 };
 
 TEST_F(PaletteRender, TheColourBlindPaletteKeepsSidesAndMarkersApartForEveryVision) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "engine/core/input.h"
 #include "engine/core/settings.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
 #include "match/game_manager.h"
 #include "presentation/camera_controller.h"
 #include "rules/components/board_manager.h"
@@ -107,6 +109,23 @@ void UiTestScene::Tap(const std::string& path, engine::Vec2 fraction) {
 void UiTestScene::TapAt(engine::Vec2 screen_px) {
     driver_->Tap(screen_px);
     driver_->Step();
+}
+
+void UiTestScene::ChooseMap(const std::string& name) {
+    const auto& names = Catalogue().GetMapNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) {
+        throw std::runtime_error(name + " is no map");
+    }
+    const int index = static_cast<int>(found - names.begin());
+    auto& dropdown = Get<engine::Dropdown>("Set-up/Map Page/Map");
+    Tap("Set-up/Map Page/Map");
+    const engine::Rect row = dropdown.RowRect(index);
+    // Canvas units equal pixels on the 1080 x 1920 screen the tests use.
+    TapAt({row.x + row.w * 0.5f, row.y + row.h * 0.5f});
+    if (dropdown.Value() != index) {
+        throw std::runtime_error(name + " was not chosen");
+    }
 }
 
 void UiTestScene::SettleCamera() {

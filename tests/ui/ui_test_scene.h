@@ -58,6 +58,8 @@ class UiTestScene {
     // A press and release at the control like a player's tap, then one more frame.
     void Tap(const std::string& path, engine::Vec2 fraction = {0.5f, 0.5f});
     void TapAt(engine::Vec2 screen_px);
+    // On the set-up screen: opens the map list and taps the row of the map called `name`.
+    void ChooseMap(const std::string& name);
     // Whole game: lets a camera glide end, then taps the centre of board square (x, y).
     void SettleCamera();
     void TapSquare(int x, int y);
