@@ -113,29 +113,13 @@ void CheckTags(const std::vector<Tag>& tags) {
     }
 }
 
-// "d1-d4xd5xe4": the squares after each x.
-std::vector<Tafl::Point> CaptureSquares(const std::string& token) {
-    std::vector<Tafl::Point> squares;
-    size_t dash = token.find('-');
-    size_t i = dash + 2;  // past the destination's column letter
-    while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])) != 0)
-        ++i;
-    while (i < token.size()) {
-        size_t end = i + 2;  // past "x" and the column letter
-        while (end < token.size() && std::isdigit(static_cast<unsigned char>(token[end])) != 0)
-            ++end;
-        squares.push_back(
-            Notation::ParseSquare(token.substr(i + 1, end - i - 1), kMaxColumns, kMaxRows));
-        i = end;
-    }
-    return squares;
-}
-
 RecordMove ParseRecordMove(const std::string& token, int line) {
     if (token.find(',') != std::string::npos)
         throw RecordError(line, "\"" + token + "\": a record writes moves as d1-d4");
     try {
-        return {Notation::ParseMove(token, kMaxColumns, kMaxRows), CaptureSquares(token), line};
+        std::vector<Tafl::Point> captures;
+        const Tafl::Move move = Notation::ParseMove(token, kMaxColumns, kMaxRows, &captures);
+        return {move, std::move(captures), line};
     } catch (const std::invalid_argument& e) {
         throw RecordError(line, e.what());
     }

@@ -75,9 +75,13 @@ std::string MoveNotation(const Tafl::Move& move, const std::vector<Tafl::Point>&
     return s;
 }
 
-Tafl::Move ParseMove(const std::string& text, int width, int height) {
-    if (text.find(',') != std::string::npos)
+Tafl::Move ParseMove(const std::string& text, int width, int height,
+                     std::vector<Tafl::Point>* captures) {
+    if (text.find(',') != std::string::npos) {
+        if (captures)
+            captures->clear();
         return ::ParseMove(text);
+    }
     const std::string_view s(text);
     const size_t from_end = SquareLength(s);
     if (from_end == 0 || from_end >= s.size() || s[from_end] != '-')
@@ -100,6 +104,8 @@ Tafl::Move ParseMove(const std::string& text, int width, int height) {
     std::vector<Tafl::Point> points;
     for (const std::string& square : squares)
         points.push_back(ParseSquare(square, width, height));
+    if (captures)
+        captures->assign(points.begin() + 2, points.end());
     return Tafl::Move(points[0], points[1]);
 }
 

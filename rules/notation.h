@@ -16,7 +16,8 @@ std::string SquareName(Tafl::Point p);
 Tafl::Point ParseSquare(const std::string& text, int width, int height);
 std::string MoveNotation(const Tafl::Move& move, const std::vector<Tafl::Point>& captures = {});
 // "d1-d4", "d1-d4xd5" (the captures are checked for form and board, not against the rules) or
-// the numeric "3,0-3,3".
-Tafl::Move ParseMove(const std::string& text, int width, int height);
+// the numeric "3,0-3,3". The squares written after x go to `captures` when given.
+Tafl::Move ParseMove(const std::string& text, int width, int height,
+                     std::vector<Tafl::Point>* captures = nullptr);
 
 }  // namespace Notation

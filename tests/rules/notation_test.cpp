@@ -82,10 +82,16 @@ TEST(RulesNotation, MovesWithCapturesRoundTrip) {
     for (const auto& c : cases) {
         EXPECT_EQ(MoveNotation(c.move, c.captures), c.text);
         EXPECT_EQ(ParseMove(c.text, 19, 19), c.move) << c.text;
+        std::vector<Point> captures{{1, 1}};
+        ParseMove(c.text, 19, 19, &captures);
+        EXPECT_EQ(captures, c.captures) << c.text;
     }
     EXPECT_EQ(ParseMove("D1-d4XD5", 11, 11), Move(3, 0, 3, 3)) << "any case";
     EXPECT_EQ(ParseMove("3,0-3,3", 11, 11), Move(3, 0, 3, 3)) << "the numeric form";
-    EXPECT_EQ(ParseMove("x1-x4xx5", 26, 26), Move(23, 0, 23, 3)) << "column x beside captures";
+    std::vector<Point> captures;
+    EXPECT_EQ(ParseMove("x1-x4xx5", 26, 26, &captures), Move(23, 0, 23, 3))
+        << "column x beside captures";
+    EXPECT_EQ(captures, std::vector<Point>{Point(23, 4)});
 }
 
 TEST(RulesNotation, BadMovesAreRefusedWithTheReason) {
