@@ -17,19 +17,6 @@ constexpr int kMaxColumns = 26;
 constexpr int kMaxRows = 1000;
 constexpr size_t kMovesPerLine = 10;
 
-struct RuleFlag {
-    const char* name;
-    bool Tafl::Rules::*flag;
-};
-constexpr RuleFlag kRuleFlags[] = {
-    {"enclosure", &Tafl::Rules::enclosure},
-    {"weaponless_king", &Tafl::Rules::weaponless_king},
-    {"shield_wall", &Tafl::Rules::shield_wall},
-    {"defenders_fort", &Tafl::Rules::defenders_fort},
-    {"kings_throne", &Tafl::Rules::kings_throne},
-    {"corner_exit", &Tafl::Rules::corner_exit},
-};
-
 bool IsSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
@@ -216,9 +203,9 @@ Tafl::Rules ParseRules(const Tag& tag) {
     std::istringstream names(tag.value);
     for (std::string name; std::getline(names, name, ',');) {
         name = Trim(name);
-        const auto* known = std::find_if(std::begin(kRuleFlags), std::end(kRuleFlags),
-                                         [&](const RuleFlag& f) { return name == f.name; });
-        if (known == std::end(kRuleFlags))
+        const auto* known = std::find_if(std::begin(Tafl::kRuleFlags), std::end(Tafl::kRuleFlags),
+                                         [&](const Tafl::RuleFlag& f) { return name == f.name; });
+        if (known == std::end(Tafl::kRuleFlags))
             throw RecordError(tag.line, "\"" + name +
                                             "\" is no rule (enclosure, weaponless_king, "
                                             "shield_wall, defenders_fort, kings_throne, "
@@ -230,7 +217,7 @@ Tafl::Rules ParseRules(const Tag& tag) {
 
 std::string RulesText(const Tafl::Rules& rules) {
     std::string out;
-    for (const RuleFlag& f : kRuleFlags) {
+    for (const Tafl::RuleFlag& f : Tafl::kRuleFlags) {
         if (rules.*(f.flag))
             out += (out.empty() ? "" : ", ") + std::string(f.name);
     }

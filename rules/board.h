@@ -22,6 +22,17 @@ struct Rules {
     bool operator==(const Rules&) const = default;
 };
 
+// Each rule variant's name, as records, settings and the board tool write it.
+struct RuleFlag {
+    const char* name;
+    bool Rules::*flag;
+};
+inline constexpr RuleFlag kRuleFlags[] = {
+    {"enclosure", &Rules::enclosure},       {"weaponless_king", &Rules::weaponless_king},
+    {"shield_wall", &Rules::shield_wall},   {"defenders_fort", &Rules::defenders_fort},
+    {"kings_throne", &Rules::kings_throne}, {"corner_exit", &Rules::corner_exit},
+};
+
 // Pieces, fixtures, tiles and boards are shared reference records: a move hands the very same
 // Piece object from one tile to another, and a Capture keeps it, so a search can undo a move by
 // putting the same objects back.

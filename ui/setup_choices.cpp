@@ -10,18 +10,10 @@ constexpr const char* kDifficulty = "setup_difficulty";
 constexpr const char* kSide = "setup_side";
 constexpr const char* kOpponent = "setup_opponent";
 
-struct Flag {
-    const char* key;
-    bool Tafl::Rules::*field;
-};
-constexpr std::array<Flag, 6> kFlags = {{
-    {"setup_enclosure", &Tafl::Rules::enclosure},
-    {"setup_weaponless_king", &Tafl::Rules::weaponless_king},
-    {"setup_shield_wall", &Tafl::Rules::shield_wall},
-    {"setup_defenders_fort", &Tafl::Rules::defenders_fort},
-    {"setup_kings_throne", &Tafl::Rules::kings_throne},
-    {"setup_corner_exit", &Tafl::Rules::corner_exit},
-}};
+// Each rule variant's setting: "setup_" and its name.
+std::string FlagKey(size_t i) {
+    return std::string("setup_") + Tafl::kRuleFlags[i].name;
+}
 constexpr std::array<const char*, 3> kSides = {"random", "attackers", "defenders"};
 constexpr std::array<const char*, 3> kOpponents = {"standard", "strong", "master"};
 
@@ -48,17 +40,17 @@ void WriteBool(engine::Settings& store, const char* key, const std::optional<boo
 }  // namespace
 
 Tafl::Rules SetupChoices::RulesOver(Tafl::Rules base) const {
-    for (size_t i = 0; i < kFlags.size(); ++i) {
+    for (size_t i = 0; i < std::size(Tafl::kRuleFlags); ++i) {
         if (rules[i]) {
-            base.*kFlags[i].field = *rules[i];
+            base.*Tafl::kRuleFlags[i].flag = *rules[i];
         }
     }
     return base;
 }
 
 void SetupChoices::SetRules(const Tafl::Rules& flags) {
-    for (size_t i = 0; i < kFlags.size(); ++i) {
-        rules[i] = flags.*kFlags[i].field;
+    for (size_t i = 0; i < std::size(Tafl::kRuleFlags); ++i) {
+        rules[i] = flags.*Tafl::kRuleFlags[i].flag;
     }
 }
 
@@ -68,8 +60,8 @@ SetupChoices ReadSetupChoices(const engine::Settings& store) {
         choices.map = std::move(map);
     }
     choices.custom_rules = ReadBool(store, kCustom);
-    for (size_t i = 0; i < kFlags.size(); ++i) {
-        choices.rules[i] = ReadBool(store, kFlags[i].key);
+    for (size_t i = 0; i < std::size(Tafl::kRuleFlags); ++i) {
+        choices.rules[i] = ReadBool(store, FlagKey(i).c_str());
     }
     // Not a number, or outside what the slider gives: not remembered.
     const float difficulty = store.GetFloat(kDifficulty, -1);
@@ -96,8 +88,8 @@ void WriteSetupChoices(engine::Settings& store, const SetupChoices& choices) {
         WriteString(store, kMap, *choices.map);
     }
     WriteBool(store, kCustom, choices.custom_rules);
-    for (size_t i = 0; i < kFlags.size(); ++i) {
-        WriteBool(store, kFlags[i].key, choices.rules[i]);
+    for (size_t i = 0; i < std::size(Tafl::kRuleFlags); ++i) {
+        WriteBool(store, FlagKey(i).c_str(), choices.rules[i]);
     }
     if (choices.difficulty &&
         !(store.HasKey(kDifficulty) && store.GetFloat(kDifficulty) == *choices.difficulty)) {
