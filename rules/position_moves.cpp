@@ -85,7 +85,7 @@ size_t Position::CountMoves(int team) const {
 }
 
 bool Position::CanMove(int team) const {
-    for (size_t id = 1; id < pieces_.size(); ++id) {
+    for (const uint16_t id : side_pieces_[team == kAttackers ? 0 : 1]) {
         const int c = piece_cell_[id];
         if (c == 0 || pieces_[id].team != team)
             continue;
