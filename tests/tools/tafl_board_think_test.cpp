@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/support/scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,9 +30,7 @@ std::vector<std::string> LinesOf(const std::string& s) {
 class TaflBoardThink : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tafl_board_think_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = tafl_test::ScratchDir("tafl_board_think");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
