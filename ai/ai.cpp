@@ -41,10 +41,7 @@ AI::AI(float _difficulty, int _width, int _height, const BoardRules& board_rules
       rnd(UnpredictableSeed()) {}
 
 SearchRating::Values AI::RatingValues() const {
-    SearchRating::Values values;
-    values.swede = swede_value_;
-    values.king = king_value_;
-    values.win = win_value_;
+    SearchRating::Values values = point_values_;
     values.def_bias = def_bias;
     values.atk_bias = atk_bias;
     values.ai_team = ai_team;
@@ -69,9 +66,9 @@ Move AI::GetMove(Tiles& board_state, int team) {
     board = bm->board;
     const Clock::time_point started = Clock::now();
     time_out_watch_.Restart();
-    swede_value_ = point_table["Swede"];
-    king_value_ = point_table["King"];
-    win_value_ = point_table["Win"];
+    point_values_.swede = point_table["Swede"];
+    point_values_.king = point_table["King"];
+    point_values_.win = point_table["Win"];
 
     // Step 2: three plies on narrow boards, two otherwise.
     moves_evaled = 0;

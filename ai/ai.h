@@ -147,8 +147,7 @@ class AI {
     std::vector<Ply> plies_;
     std::vector<Tafl::Move> root_moves_;
     LogFn log_;
-    // Values copied from point_table once per search: the map is for callers to read.
-    int swede_value_ = 10;
-    int king_value_ = 150;
-    int win_value_ = 500;
+    // Swede, King and Win copied from point_table once per search: the map is for callers to
+    // read. The biases and the side are taken afresh by RatingValues.
+    SearchRating::Values point_values_;
 };

@@ -3,41 +3,17 @@
 // fort test) and GetMove at difficulty 1.0 on every built-in
 // opening and on the middle-game positions of bench/positions. GetMove reports nodes
 // (moves_evaled) per second and the heap allocations per node of a warm search, counted by the
-// replaced operator new below.
+// replaced operator new of allocation_counter.cpp.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "ai/ai.h"
 #include "ai/search_rating.h"
+#include "bench/allocation_counter.h"
 #include "boards/serialize.h"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-}  // namespace
-
-// GCC pairs the inlined malloc with the delete below and warns; they do match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -148,13 +124,13 @@ void BM_GetMove(benchmark::State& state, const std::string& file) {
     ai.Seed(1);
     ai.GetMove(p.tiles, 0);  // warm: buffers sized by the first search
     int64_t nodes = 0;
-    const uint64_t allocations_before = g_allocations.load();
+    const uint64_t allocations_before = AllocationCount();
     for (auto _ : state) {
         ai.Seed(1);
         benchmark::DoNotOptimize(ai.GetMove(p.tiles, 0));
         nodes += ai.moves_evaled;
     }
-    const double allocations = static_cast<double>(g_allocations.load() - allocations_before);
+    const double allocations = static_cast<double>(AllocationCount() - allocations_before);
     state.counters["nodes_per_second"] =
         benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
     state.counters["nodes_per_search"] =

@@ -1,40 +1,16 @@
 // The strong engine: a fixed-depth search from the start of the built-in maps (depth 6 on the
 // 11 x 11 boards is the figure to watch), its nodes per second and the heap allocations of a
-// warm search, counted by the replaced operator new below: a search allocates only its
-// principal variation once per depth, never per node. And how long a 300 ms search takes.
+// warm search, counted by the replaced operator new of allocation_counter.cpp: a search allocates
+// only its principal variation once per depth, never per node. And how long a 300 ms search takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "ai/strong/search.h"
+#include "bench/allocation_counter.h"
 #include "boards/serialize.h"
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-}  // namespace
-
-// GCC pairs the inlined malloc with the delete below and warns; they do match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -54,9 +30,9 @@ void BM_StrongDepth(benchmark::State& state, const std::string& file, int depth)
         state.PauseTiming();
         engine.ClearTable();
         state.ResumeTiming();
-        const uint64_t before = g_allocations.load();
+        const uint64_t before = AllocationCount();
         const Strong::Result r = engine.Think(*board, 0, {}, limits);
-        allocations += g_allocations.load() - before;
+        allocations += AllocationCount() - before;
         nodes += r.nodes;
         benchmark::DoNotOptimize(r.best);
     }

@@ -239,7 +239,8 @@ void Position::Restore(int cell, uint16_t piece) {
     Place(cell, piece);
 }
 
-void Position::MakeMove(int from, int to, Captures& captures) {
+// Moves the piece on `from` to `to` and passes the turn; a move and its undo both slide.
+uint16_t Position::Slide(int from, int to) {
     const uint16_t mover = cells_[size_t(from)];
     cells_[size_t(to)] = mover;
     cells_[size_t(from)] = kEmpty;
@@ -250,6 +251,11 @@ void Position::MakeMove(int from, int to, Captures& captures) {
     }
     key_ ^= PieceKey(from, mover) ^ PieceKey(to, mover) ^ kSideKey;
     side_to_move_ = side_to_move_ == kAttackers ? kDefenders : kAttackers;
+    return mover;
+}
+
+void Position::MakeMove(int from, int to, Captures& captures) {
+    const uint16_t mover = Slide(from, to);
     captures.cells.clear();
     captures.pieces.clear();
     const int team = pieces_[mover].team;
@@ -267,16 +273,7 @@ void Position::MakeMove(int from, int to, Captures& captures) {
 }
 
 void Position::UndoMove(int from, int to, const Captures& captures) {
-    const uint16_t mover = cells_[size_t(to)];
-    cells_[size_t(to)] = kEmpty;
-    cells_[size_t(from)] = mover;
-    piece_cell_[mover] = uint16_t(from);
-    if (masked_) {
-        Vacate(to);
-        Occupy(from);
-    }
-    key_ ^= PieceKey(from, mover) ^ PieceKey(to, mover) ^ kSideKey;
-    side_to_move_ = side_to_move_ == kAttackers ? kDefenders : kAttackers;
+    Slide(to, from);
     for (size_t i = 0; i < captures.cells.size(); ++i)
         Restore(captures.cells[i], captures.pieces[i]);
 }

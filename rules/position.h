@@ -215,6 +215,7 @@ class Position {
     void Remove(int cell);
     void Restore(int cell, uint16_t piece);
     void Place(int cell, uint16_t piece);
+    uint16_t Slide(int from, int to);
     uint64_t PieceKey(int cell, uint16_t piece) const {
         return key_table_[size_t(pieces_[piece].key_row) * cells_.size() + size_t(cell)];
     }

@@ -37,13 +37,6 @@ size_t Position::GenerateMoves(int team, PackedMove* out) const {
 
 namespace {
 
-int BitCount(uint32_t bits) {
-    int n = 0;
-    for (; bits != 0; bits &= bits - 1)
-        ++n;
-    return n;
-}
-
 // Free squares on either side of `at` in a line whose `occupied` mask has the bits past its
 // end set, leaving out the squares of `barred` (fixtures, for all but the King).
 int LineMoves(uint32_t occupied, int at, uint32_t barred) {
@@ -55,7 +48,7 @@ int LineMoves(uint32_t occupied, int at, uint32_t barred) {
     if (barred != 0) {
         const uint32_t under_high = (uint32_t(1) << high) - 1;
         const uint32_t to_low = low < 0 ? 0 : (uint32_t(2) << low) - 1;
-        n -= BitCount(barred & under_high & ~to_low & ~(uint32_t(1) << at));
+        n -= std::popcount(barred & under_high & ~to_low & ~(uint32_t(1) << at));
     }
     return n;
 }
@@ -92,7 +85,7 @@ size_t Position::CountMoves(int team) const {
 }
 
 bool Position::CanMove(int team) const {
-    for (size_t id = 1; id < pieces_.size(); ++id) {
+    for (const uint16_t id : side_pieces_[team == kAttackers ? 0 : 1]) {
         const int c = piece_cell_[id];
         if (c == 0 || pieces_[id].team != team)
             continue;

@@ -2,6 +2,7 @@
 
 #include "ai/ai.h"
 #include "boards/serialize.h"
+#include "tests/support/built_in_maps.h"
 #include "tests/support/diagram_board.h"
 
 using namespace Tafl;
@@ -19,10 +20,6 @@ struct Search {
         ai->SetLog([this](const std::string& line) { log.push_back(line); });
     }
 };
-
-BoardPtr Map(const std::string& name) {
-    return Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + name, false);
-}
 
 // Which piece object stands where.
 std::vector<const Piece*> Layout(const Tiles& tiles) {
@@ -53,7 +50,7 @@ float PlainMinMax(AI& ai, int depth, Tiles& s, bool is_max) {
 
 TEST(AiSearch, TheCopyIsRestoredExactly) {
     for (const char* map : {"brandubh.json", "copenhagen.json"}) {
-        Search s(Map(map));
+        Search s(LoadMap(map));
         Tiles copy = AI::CopyTiles(s.bm.GetTiles());
         const auto before = Layout(copy);
         for (int team : {0, 1})
@@ -63,7 +60,7 @@ TEST(AiSearch, TheCopyIsRestoredExactly) {
 }
 
 TEST(AiSearch, CopyTilesSharesNothing) {
-    Search s(Map("brandubh.json"));
+    Search s(LoadMap("brandubh.json"));
     const Tiles copy = AI::CopyTiles(s.bm.GetTiles());
     ASSERT_EQ(copy.size(), s.bm.GetTiles().size());
     for (size_t i = 0; i < copy.size(); ++i) {
@@ -83,7 +80,7 @@ TEST(AiSearch, CopyTilesSharesNothing) {
 TEST(AiSearch, DepthFollowsTheWidth) {
     for (auto [map, depth] :
          {std::pair{"brandubh.json", 3}, {"tablut.json", 2}, {"copenhagen.json", 2}}) {
-        Search s(Map(map));
+        Search s(LoadMap(map));
         Tiles copy = AI::CopyTiles(s.bm.GetTiles());
         s.ai->GetMove(copy, 0);
         EXPECT_EQ(s.ai->max_depth, depth) << map;
@@ -91,8 +88,8 @@ TEST(AiSearch, DepthFollowsTheWidth) {
 }
 
 TEST(AiSearch, DifficultyZeroPlaysTheFirstShuffledMove) {
-    Search s(Map("copenhagen.json"), 0.0f, 42);
-    Search twin(Map("copenhagen.json"), 0.0f, 42);
+    Search s(LoadMap("copenhagen.json"), 0.0f, 42);
+    Search twin(LoadMap("copenhagen.json"), 0.0f, 42);
     Tiles copy = AI::CopyTiles(s.bm.GetTiles());
     std::vector<Move> moves = twin.ai->AllMoves(copy, 0);
     twin.ai->Shuffle(moves);
@@ -153,7 +150,7 @@ TEST(AiSearch, ACaptureSeenByBothTestsIsListedTwiceAndRestored) {
 }
 
 TEST(AiSearch, AStoppedSearchEndsAsATimedOutOneDoes) {
-    Search s(Map("brandubh.json"));
+    Search s(LoadMap("brandubh.json"));
     s.ai->Stop();
     Tiles copy = AI::CopyTiles(s.bm.GetTiles());
     const Move m = s.ai->GetMove(copy, 0);
@@ -162,7 +159,7 @@ TEST(AiSearch, AStoppedSearchEndsAsATimedOutOneDoes) {
 }
 
 TEST(AiSearch, TimeOutStillReturnsAMove) {
-    Search s(Map("brandubh.json"));
+    Search s(LoadMap("brandubh.json"));
     s.ai->time_out = -1;
     Tiles copy = AI::CopyTiles(s.bm.GetTiles());
     const Move m = s.ai->GetMove(copy, 0);

@@ -2,7 +2,6 @@
 // the two boards must never part, or the referee would judge a board nobody sees.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,20 +11,11 @@
 #include "rules/move_execution.h"
 #include "rules/move_generation.h"
 #include "rules/rules_match.h"
+#include "tests/support/built_in_maps.h"
 
 using namespace Tafl;
 
 namespace {
-
-std::vector<std::string> BuiltInMaps() {
-    std::ifstream list(std::string(TAFL_SOURCE_DIR) + "/assets/maps/list.txt");
-    std::vector<std::string> files;
-    for (std::string line; std::getline(list, line);) {
-        if (!line.empty())
-            files.push_back(line);
-    }
-    return files;
-}
 
 // Who stands where: one letter a square.
 std::string Pieces(const Board& board) {
@@ -54,10 +44,9 @@ std::string CaseName(const testing::TestParamInfo<RuleCase>& c) {
 TEST_P(MatchReferee, KeepsTheGamesBoardThroughRandomMatches) {
     const RuleCase& c = GetParam();
     std::mt19937 random(7);
-    for (const std::string& file : BuiltInMaps()) {
+    for (const std::string& file : BuiltInMapFiles()) {
         BoardRules game;
-        game.board =
-            Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + file, false);
+        game.board = LoadMap(file);
         ASSERT_NE(game.board, nullptr) << file;
         game.board->rules.shield_wall = c.shield_wall;
         game.board->rules.defenders_fort = c.fort;

@@ -1,32 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 
 #include "boards/serialize.h"
 #include "rules/perft.h"
 #include "rules/position.h"
 #include "rules/rules_match.h"
+#include "tests/support/built_in_maps.h"
 #include "tests/support/diagram_board.h"
 
 using namespace Tafl;
 
 namespace {
-
-BoardPtr Map(const std::string& file) {
-    return Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + file, false);
-}
-
-std::vector<std::string> BuiltInMaps() {
-    std::ifstream list(std::string(TAFL_SOURCE_DIR) + "/assets/maps/list.txt");
-    std::vector<std::string> files;
-    for (std::string line; std::getline(list, line);) {
-        if (!line.empty())
-            files.push_back(line);
-    }
-    return files;
-}
 
 Position Play(const BoardPtr& board, const std::vector<Move>& moves,
               ShieldWallOrder order = ShieldWallOrder::AfterCustodial) {
@@ -46,8 +32,8 @@ Rules ShieldWallRules() {
 }  // namespace
 
 TEST(RulesPosition, WritesEveryBuiltInBoardBackExactly) {
-    for (const std::string& file : BuiltInMaps()) {
-        const BoardPtr board = Map(file);
+    for (const std::string& file : BuiltInMapFiles()) {
+        const BoardPtr board = LoadMap(file);
         const Position position(*board, ShieldWallOrder::AfterCustodial);
         EXPECT_TRUE(position.Mirrors(board->tiles)) << file;
         EXPECT_EQ(Serialize::BoardToJson(*position.ToBoard()), Serialize::BoardToJson(*board))
@@ -63,7 +49,7 @@ TEST(RulesPosition, WritesEveryBuiltInBoardBackExactly) {
 }
 
 TEST(RulesPosition, TheKeyFollowsThePiecesAndTheSideToMove) {
-    const BoardPtr board = Map("brandubh.json");
+    const BoardPtr board = LoadMap("brandubh.json");
     const Position start(*board, ShieldWallOrder::AfterCustodial);
     EXPECT_EQ(start.Key(), start.ComputeKey());
     // The same position reached in two orders.
@@ -133,7 +119,7 @@ TEST(RulesPosition, AFixtureNoRuleKnowsStopsOnlyTheGenerator) {
 
 TEST(RulesPosition, PerftDividesIntoItsCountAndLeavesThePositionAsItWas) {
     for (const char* file : {"brandubh.json", "tablut.json"}) {
-        const BoardPtr board = Map(file);
+        const BoardPtr board = LoadMap(file);
         Position p(*board, ShieldWallOrder::AfterCustodial);
         const uint64_t key = p.Key();
         Perft perft(p, 3);
@@ -167,8 +153,8 @@ TEST(RulesPosition, CountsWhatItGeneratesOnBoardsOfAnySize) {
 }
 
 TEST(RulesPosition, ACopyKeepsItsBoardWhenTheOriginalIsBuiltAgain) {
-    const BoardPtr brandubh = Map("brandubh.json");
-    const BoardPtr tablut = Map("tablut.json");
+    const BoardPtr brandubh = LoadMap("brandubh.json");
+    const BoardPtr tablut = LoadMap("tablut.json");
     Position p(*brandubh, ShieldWallOrder::AfterCustodial);
     const Position copy = p;
     p.Build(tablut->tiles, tablut->width, tablut->height, tablut->rules,
@@ -179,7 +165,7 @@ TEST(RulesPosition, ACopyKeepsItsBoardWhenTheOriginalIsBuiltAgain) {
 }
 
 TEST(RulesPosition, PerftOfThe11x11Opening) {
-    const BoardPtr board = Map("copenhagen.json");
+    const BoardPtr board = LoadMap("copenhagen.json");
     Position p(*board, ShieldWallOrder::AfterCustodial);
     const uint64_t expected[] = {116, 6788, 806344};
     for (int depth = 1; depth <= 3; ++depth)
@@ -206,9 +192,9 @@ TEST(RulesPosition, ABoardTooLargeToPlayIsRefusedWithItsSize) {
 TEST(RulesPosition, ForeseesEveryCustodialCaptureOfAMove) {
     std::mt19937 rng(5);
     int captures_seen = 0;
-    for (const std::string& file : BuiltInMaps()) {
+    for (const std::string& file : BuiltInMapFiles()) {
         for (const bool enclosure : {false, true}) {
-            BoardPtr board = Map(file);
+            BoardPtr board = LoadMap(file);
             board->rules.enclosure = enclosure;
             Position p(*board, ShieldWallOrder::AfterCustodial);
             std::vector<PackedMove> moves;
