@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/cluster/loopback_ports.h"
+#include "tests/net/loopback_ports.h"
 
 bool HaproxyChild::Installed() {
     return ::access(kBinary, X_OK) == 0;

@@ -14,22 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "tests/cluster/loopback_ports.h"
+#include "tests/net/loopback_ports.h"
 
 namespace {
-
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-}
 
 // True once the server answers PING.
 bool Answers(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in addr = Loopback(port);
+    const sockaddr_in addr = LoopbackAddress(port);
     bool pong = false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
         const timeval wait{1, 0};
