@@ -189,7 +189,7 @@ bool Session::Handle(const std::shared_ptr<Session>& self, const Message& messag
     }
     // A "confirm" changes nothing once the connection has announced itself: it is heard (above)
     // and not handed on, which halves what the lobby is sent while moves are relayed.
-    if (announced_ && message.action == "confirm") {
+    if (announced_ && message.action == Actions::kConfirm) {
         return true;
     }
     // A peer's last words before its end of stream still count; not once the handler closed it.

@@ -315,7 +315,7 @@ void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& me
         return;
     }
     if (link->identity.empty()) {
-        if (message.action != "connect") {
+        if (message.action != Actions::kConnect) {
             link->Close("first frame is not connect");
             return;
         }
@@ -324,9 +324,9 @@ void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& me
     }
     Local& local = locals_[link->Id()];
     local.link = link;
-    if (message.action == "enterqueue") {
+    if (message.action == Actions::kEnterQueue) {
         local.queued = true;
-    } else if (message.action == "leavequeue") {
+    } else if (message.action == Actions::kLeaveQueue) {
         local.queued = false;
     }
     // The lobby has no use for a client's map; its bytes need not cross Redis.
@@ -360,7 +360,7 @@ void ClusterNode::AnnounceAll() {
         }
         Forward(*link, {Actions::kConnect, link->identity}, true);
         if (local.queued) {
-            Forward(*link, {"enterqueue", ""}, true);
+            Forward(*link, {Actions::kEnterQueue, ""}, true);
         }
     }
 }

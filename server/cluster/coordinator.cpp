@@ -3,6 +3,7 @@
 #include <asio/post.hpp>
 #include <nlohmann/json.hpp>
 
+#include "net/protocol_actions.h"
 #include "server/cluster/cluster_keys.h"
 
 namespace {
@@ -106,13 +107,13 @@ void Coordinator::Take(const nlohmann::json& note) {
     if (it == links_.end()) {
         // Only a connect (or a connection announcing itself again to a new coordinator) opens a
         // link; anything else is a closed link's last words.
-        if (message.action != "connect" || closed_.count(key) != 0) {
+        if (message.action != Actions::kConnect || closed_.count(key) != 0) {
             return;
         }
         auto link = std::make_shared<RemoteLink>(*this, node, session, next_link_id_++,
                                                  note.value("p", "?"), note.value("a", "?"));
         it = links_.emplace(key, link).first;
-    } else if (message.action == "connect" && note.value("again", false)) {
+    } else if (message.action == Actions::kConnect && note.value("again", false)) {
         return;  // announced again after a change of coordinator: known already
     }
     if (const std::shared_ptr<RemoteLink> link = it->second; link->Open()) {

@@ -1,16 +1,12 @@
 #include "tests/cluster/haproxy_child.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
-#include "tests/cluster/loopback_ports.h"
+#include "tests/cluster/quiet_child.h"
+#include "tests/net/loopback_ports.h"
 
 bool HaproxyChild::Installed() {
     return ::access(kBinary, X_OK) == 0;
@@ -29,31 +25,15 @@ HaproxyChild::HaproxyChild(const std::vector<uint16_t>& backends)
                << " check inter 200ms fall 1 rise 1" << (i > 0 ? " backup" : "") << "\n";
     }
     config.close();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::close_range(3, ~0U, 0);
-        ::execl(kBinary, kBinary, "-db", "-f", config_path_.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    pid_ = StartQuietChild({kBinary, "-db", "-f", config_path_}, true);
+    if (!WaitUntilReady([this] { return LoopbackPortOpen(port_); })) {
+        KillChild(pid_);  // no destructor runs for a constructor that throws
+        ::unlink(config_path_.c_str());
+        throw std::runtime_error("haproxy did not listen on port " + std::to_string(port_));
     }
-    if (pid_ < 0) {
-        throw std::runtime_error("cannot start haproxy");
-    }
-    for (int tries = 0; tries < 200; ++tries) {
-        if (LoopbackPortOpen(port_)) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    throw std::runtime_error("haproxy did not listen on port " + std::to_string(port_));
 }
 
 HaproxyChild::~HaproxyChild() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    KillChild(pid_);
     ::unlink(config_path_.c_str());
 }

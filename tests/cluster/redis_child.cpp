@@ -1,35 +1,23 @@
 #include "tests/cluster/redis_child.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "tests/cluster/loopback_ports.h"
+#include "tests/cluster/quiet_child.h"
+#include "tests/net/loopback_ports.h"
 
 namespace {
-
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-}
 
 // True once the server answers PING.
 bool Answers(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in addr = Loopback(port);
+    const sockaddr_in addr = LoopbackAddress(port);
     bool pong = false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
         const timeval wait{1, 0};
@@ -71,36 +59,14 @@ void RedisChild::Spawn() {
     if (!password_.empty()) {
         args.insert(args.end(), {"--requirepass", password_});
     }
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::close_range(3, ~0U, 0);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    if (pid_ < 0) {
-        throw std::runtime_error("cannot start redis-server");
-    }
-    for (int tries = 0; tries < 200; ++tries) {
-        if (Answers(port_)) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    pid_ = StartQuietChild(std::move(args), false);
+    if (WaitUntilReady([this] { return Answers(port_); })) {
+        return;
     }
     Stop();
     throw std::runtime_error("redis-server did not answer on port " + std::to_string(port_));
 }
 
 void RedisChild::Stop() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    KillChild(pid_);
 }

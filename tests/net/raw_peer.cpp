@@ -13,18 +13,7 @@
 
 #include "net/decode_error.h"
 #include "net/message_encoder.h"
-
-namespace {
-
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-}
-
-}  // namespace
+#include "tests/net/loopback_ports.h"
 
 RawPeer RawPeer::Connect(uint16_t port, int receive_buffer) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -36,7 +25,7 @@ RawPeer RawPeer::Connect(uint16_t port, int receive_buffer) {
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    const sockaddr_in addr = Loopback(port);
+    const sockaddr_in addr = LoopbackAddress(port);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
         throw std::runtime_error("connect to port " + std::to_string(port) + " failed");
@@ -53,12 +42,12 @@ RawPeer RawPeer::ConnectFrom(const std::string& source, uint16_t port) {
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
-    sockaddr_in from = Loopback(0);
+    sockaddr_in from = LoopbackAddress(0);
     if (::inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
         ntohl(from.sin_addr.s_addr) >> 24 != 127) {
         throw std::runtime_error(source + " is not a loopback address");
     }
-    const sockaddr_in to = Loopback(port);
+    const sockaddr_in to = LoopbackAddress(port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
         ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
         throw std::runtime_error("connect from " + source + " failed");
@@ -181,7 +170,7 @@ void RawPeer::Shutdown() {
 
 RawListener::RawListener(uint16_t port, int backlog) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = Loopback(port);
+    sockaddr_in addr = LoopbackAddress(port);
     const int one = 1;
     if (fd_ >= 0) {
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);

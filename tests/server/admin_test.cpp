@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "server/admin_request.h"
+#include "tests/net/loopback_ports.h"
 #include "tests/server/server_harness.h"
 
 using namespace std::chrono_literals;
@@ -16,10 +17,7 @@ namespace {
 // Sends `request` to the loopback port and reads until the server closes (at most 3 s).
 std::string Exchange(uint16_t port, const std::string& request) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in addr = LoopbackAddress(port);
     std::string response;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {

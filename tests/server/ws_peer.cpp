@@ -14,6 +14,7 @@
 #include "net/decode_error.h"
 #include "net/frame_limits.h"
 #include "net/message_encoder.h"
+#include "tests/net/loopback_ports.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ std::unique_ptr<WsPeer> WsPeer::Connect(uint16_t port) {
     std::unique_ptr<WsPeer> peer(new WsPeer(fd));
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in addr = LoopbackAddress(port);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         throw std::runtime_error("connect to port " + std::to_string(port) + " failed");
     }
