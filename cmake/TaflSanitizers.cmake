@@ -6,8 +6,6 @@ if(TAFL_SANITIZE STREQUAL "thread")
   # ThreadSanitizer cannot follow a lone fence (gcc refuses them). Asio's fences around a handler
   # are redundant here: its queue hands the handler over under a mutex, which TSan does follow.
   add_compile_definitions(ASIO_DISABLE_FENCED_BLOCK)
-  # Line tables are all a report needs, and they compile a fifth faster than full debug info.
-  add_compile_options(-g1)
 elseif(TAFL_SANITIZE)
   set(_tafl_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   set(TAFL_TSAN OFF)
@@ -16,6 +14,9 @@ if(TAFL_SANITIZE)
   # Sanitized tests run the whole game headless many times over: -O1 keeps that quick while
   # the reports stay exact.
   add_compile_options(-O1)
+  # Line tables are all a report needs, and they compile a fifth faster than full debug info
+  # (a third on the Asio-heavy files).
+  add_compile_options(-g1)
   add_compile_options(${_tafl_san})
   add_link_options(${_tafl_san})
 endif()
