@@ -102,7 +102,7 @@ void TaflServer::Start() {
 }
 
 // Connections are dealt round the threads; each lives on its thread's context to its end. The
-// first thread, the lobby's, takes none when there are others: every move passes the lobby.
+// first thread, the lobby's, takes none when there are others: its matches would share it.
 asio::io_context& TaflServer::NextContext() {
     if (contexts_.size() == 1) {
         return io_;

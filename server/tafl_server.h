@@ -35,8 +35,9 @@ class IoContext : public asio::io_context {
 };
 
 // The matchmaking server: `threads` threads, each running an io_context of its own. Each
-// connection lives on one of them (dealt round); the lobby (queue, matches) and the acceptors
-// have a strand each on the first. They hand work to each other by posting, never by locks;
+// connection lives on one of them (dealt round), and each started match on its attackers'
+// connection's; the lobby (queue, pairing, grace periods) and the acceptors have a strand each
+// on the first. They hand work to each other by posting;
 // one thread per context saves the wake-ups a shared context costs on every hand-over. The
 // acceptor keeps the connection limits (in all, and per address) and rests a moment when
 // accepting fails, out of descriptors most often, instead of trying again at once. Log lines go
