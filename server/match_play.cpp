@@ -117,7 +117,7 @@ void MatchPlay::Move(int team, const std::string& value, Clock::time_point arriv
             }
         });
     }
-    setup_.metrics->moves_relayed.fetch_add(1, std::memory_order_relaxed);
+    setup_.metrics->moves_relayed.Add();
     // Framed once, on its way to the one opponent.
     Send(Other(team), {Actions::kMakeMove, std::move(text)}, arrived);
     if (!referee_->Active()) {
