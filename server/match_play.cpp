@@ -243,9 +243,11 @@ void MatchPlay::End() {
     }
     report_timer_.cancel();
     links_ = {};
-    const MatchResult result{Winner(),
-                             forced_winner_ != -1 ? forced_reason_ : referee_->EndReason(),
-                             long(Moves().size())};
+    MatchResult result{Winner(), forced_winner_ != -1 ? forced_reason_ : referee_->EndReason(), 0};
+    {
+        const std::lock_guard lock(played_lock_);
+        result.moves = long(played_.size());
+    }
     asio::post(setup_.lobby, [owner = setup_.owner, id = setup_.id, result] {
         if (const auto lobby = owner.lock()) {
             lobby->MatchEnded(id, result);
