@@ -242,7 +242,6 @@ void MatchPlay::End() {
         return;
     }
     report_timer_.cancel();
-    links_ = {};
     MatchResult result{Winner(), forced_winner_ != -1 ? forced_reason_ : referee_->EndReason(), 0};
     {
         const std::lock_guard lock(played_lock_);
