@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <asio/any_io_executor.hpp>
@@ -11,6 +12,16 @@
 #include "net/message.h"
 
 struct Player;
+class Link;
+
+// Where a link's moves and reports go while its player is in a match: straight to the match,
+// past the handler. Take is called on the connection's thread.
+class Seat {
+  public:
+    virtual ~Seat() = default;
+    virtual void Take(const std::shared_ptr<Link>& link, const Message& message,
+                      std::chrono::steady_clock::time_point arrived) = 0;
+};
 
 // One player's line to the lobby: a connection of this process, or one that another process of
 // a cluster holds and relays. The calls are the handler's, made on its executor.
@@ -29,6 +40,23 @@ class Link {
     virtual void CloseWhenSent(const std::string& reason) = 0;
     // The connection has said who it is: its frames may be larger, its watchdog waits longer.
     virtual void Announce() = 0;
+    // As Send, from the executor of a match the player is in (see Home).
+    virtual void Relay(const Message& message, Clock::time_point relayed_from) {
+        Send(message, relayed_from);
+    }
+    // Where a match of this player may run to spare its moves a change of thread; none: on the
+    // handler's executor.
+    virtual asio::any_io_executor Home() const { return {}; }
+
+    // Set and cleared by the handler, read on the connection's thread.
+    void Sit(std::weak_ptr<Seat> seat) {
+        const std::lock_guard lock(seat_lock_);
+        seat_ = std::move(seat);
+    }
+    std::shared_ptr<Seat> SeatNow() const {
+        const std::lock_guard lock(seat_lock_);
+        return seat_.lock();
+    }
 
     virtual bool Open() const = 0;
     virtual uint64_t Id() const = 0;
@@ -41,6 +69,10 @@ class Link {
     // The handler's record of `identity`, set with it: valid while the handler hears from this
     // link (the handler keeps a connected player, and hears nothing once it closed one).
     Player* player = nullptr;
+
+  private:
+    mutable std::mutex seat_lock_;
+    std::weak_ptr<Seat> seat_;
 };
 
 // What a link reports to the matchmaking logic. Both calls run on the handler's executor (one

@@ -74,10 +74,8 @@ void Lobby::OnMessage(const std::shared_ptr<Link>& session, const Message& messa
         HandleLeaveQueue(*player);
     } else if (action == Actions::kMatchFound) {
         HandleAccept(*player, message.value);
-    } else if (action == Actions::kMakeMove) {
-        HandleMove(*player, message.value, arrived);
-    } else if (action == Actions::kMatchEnd) {
-        HandleReport(*player, message.value);
+    } else if (action == Actions::kMakeMove || action == Actions::kMatchEnd) {
+        HandleInMatch(*player, message, arrived);
     } else if (action != Actions::kConfirm) {
         Log(Who(*player) + ": ignored action " + Quote(action));
     }
@@ -91,6 +89,7 @@ void Lobby::OnClosed(Link& session, const std::string& reason) {
         return;  // never announced itself, or already replaced by a newer connection
     }
     player->session.reset();
+    session.Sit({});
     if (player->state == PlayerState::Queue) {
         if (player->match) {
             CancelPending(player->match, player->identity, "a player disconnected");
@@ -132,6 +131,7 @@ void Lobby::HandleConnect(const std::shared_ptr<Link>& session, const std::strin
     session->player = &player;
     session->Announce();
     if (std::shared_ptr<Link> old = std::exchange(player.session, session)) {
+        old->Sit({});
         old->Close("replaced by a new connection of the same player");
     }
     Log("connection " + std::to_string(session->Id()) + " (" + session->Peer() + ") is " +
@@ -258,13 +258,6 @@ void Lobby::Forget(const std::string& identity) {
 Player* Lobby::Find(const std::string& identity) {
     const auto it = players_.find(identity);
     return it == players_.end() ? nullptr : &it->second;
-}
-
-void Lobby::SendTo(const std::string& identity, const Message& message,
-                   Clock::time_point relayed_from) {
-    if (Player* player = Find(identity); player != nullptr && player->session) {
-        player->session->Send(message, relayed_from);
-    }
 }
 
 void Lobby::RefuseConnection(Link& session, const std::string& reason) {

@@ -23,13 +23,15 @@
 #include "server/server_config.h"
 #include "server/server_metrics.h"
 
-// The matchmaking logic: who is who, the queue, the matches and their authoritative boards.
-// Everything runs on one strand (the executor given), so nothing here is locked; the sessions
-// post what they hear to it.
+// The matchmaking logic: who is who, the queue, the matches and the grace periods. Everything
+// runs on one strand (the executor given), so nothing here is locked; the sessions post what
+// they hear to it. A started match is played on an executor of its own (MatchPlay): its moves
+// go there from the players' connections without passing this strand, and it posts its end
+// back here.
 //
 // lobby.cpp holds the connections, aliases and the queue; lobby_match.cpp the pairing, the
-// moves, the end of a match and the grace period.
-class Lobby : public SessionHandler {
+// start and end of a match and the grace period.
+class Lobby : public SessionHandler, private MatchOwner {
   public:
     using LogFn = std::function<void(const std::string&)>;
 
@@ -77,8 +79,6 @@ class Lobby : public SessionHandler {
     void ForgetExpired();
     void Forget(const std::string& identity);
     Player* Find(const std::string& identity);
-    void SendTo(const std::string& identity, const Message& message,
-                Clock::time_point relayed_from = {});
     void Gauges();
     void Log(const std::string& line) { log_(line); }
     std::string Who(const Player& player) const { return "player " + player.tag; }
@@ -92,14 +92,21 @@ class Lobby : public SessionHandler {
     void CancelPending(std::shared_ptr<Match> match, std::string leaver, const std::string& reason);
     void HandleAccept(Player& player, const std::string& value);
     void StartMatch(std::shared_ptr<Match> match);
-    void TellOpponent(const Match& match, int team);
-    void HandleMove(Player& player, const std::string& value, Clock::time_point arrived);
-    void RefuseMove(const Player& player, Refusal cause, const std::string& why);
-    void HandleReport(Player& player, const std::string& value);
-    void BoardDecided(std::shared_ptr<Match> match);
+    // A makemove or matchend that came here: to the player's match, if it has one.
+    void HandleInMatch(Player& player, const Message& message, Clock::time_point arrived);
+    void RefuseMove(const std::string& who, Refusal cause, const std::string& why);
     void PlayerLeft(Player& player);
     void PlayerReturned(Player& player);
-    void Finish(std::shared_ptr<Match> match);
+    void Finish(std::shared_ptr<Match> match, const MatchResult& result);
+    std::shared_ptr<MatchPlay> NewPlay(const Match& match, const asio::any_io_executor& home,
+                                       std::unique_ptr<RulesMatch> referee,
+                                       std::vector<std::string> played);
+    // Posts `work` to the home of `match`'s play.
+    void AtPlay(const Match& match, std::function<void(MatchPlay&)> work);
+    // MatchOwner.
+    void MatchEnded(uint64_t id, const MatchResult& result) override;
+    void MatchMoved(uint64_t id, size_t before, const std::string& move) override;
+    void MoveRefused(const std::string& who, Refusal cause, const std::string& why) override;
     std::unique_ptr<RulesMatch> FreshReferee() const;
     StoredMatch Stored(const Match& match) const;
 
@@ -118,8 +125,11 @@ class Lobby : public SessionHandler {
     std::unordered_map<uint64_t, std::shared_ptr<Match>> matches_;
     uint64_t next_match_id_ = 1;
     size_t matches_finished_ = 0;
-    LobbyStore* store_ = nullptr;  // not owned
-    std::array<LogThrottle, kRefusalCount> refusal_log_;
+    LobbyStore* store_ = nullptr;                         // not owned
+    std::array<LogThrottle, kRefusalCount> refusal_log_;  // one line a second per cause
     bool stopping_ = false;
-    std::function<void()> drained_;  // one line a second per cause
+    std::function<void()> drained_;
+    // What the matches post here finds this expired once the lobby is gone (a cluster's lobby
+    // goes with its lead).
+    std::shared_ptr<MatchOwner> owner_token_{static_cast<MatchOwner*>(this), [](MatchOwner*) {}};
 };

@@ -1,5 +1,7 @@
 #include <chrono>
 
+#include <asio/post.hpp>
+
 #include "boards/serialize.h"
 #include "net/decode_error.h"
 #include "net/move_json.h"
@@ -87,209 +89,164 @@ void Lobby::HandleAccept(Player& player, const std::string& value) {
     }
 }
 
-// Step 2. Both accepted: teams are drawn, each side gets its team and the map, and the server
-// sets up its own copy of the board with the fixtures the rules ask for, as the game does.
+// Step 2. Both accepted: teams are drawn and the match is handed to its play, on the thread of
+// the attackers' connection, which tells each side its team, the map and its opponent.
 void Lobby::StartMatch(std::shared_ptr<Match> match) {
     match->accept_timer.cancel();
     if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
         std::swap(match->identities[0], match->identities[1]);
     }
-    match->referee = FreshReferee();
+    std::array<Player*, 2> players{};
+    std::array<std::shared_ptr<Link>, 2> links;
+    std::array<std::string, 2> aliases;
+    for (size_t team = 0; team < 2; ++team) {
+        players[team] = Find(match->identities[team]);
+        links[team] = players[team]->session;
+        aliases[team] = players[team]->alias;
+    }
+    match->play = NewPlay(*match, links[0]->Home(), FreshReferee(), {});
     if (store_ != nullptr) {
         store_->Started(Stored(*match));
     }
-
     for (int team = 0; team < 2; ++team) {
-        Player& player = *Find(match->identities[size_t(team)]);
-        match->players[size_t(team)] = &player;
-        player.state = PlayerState::Game;
-        player.team = team;
-        player.session->Send({Actions::kTeam, std::to_string(team)});
-        player.session->Send({Actions::kMap, map_.compressed});
+        players[size_t(team)]->state = PlayerState::Game;
+        players[size_t(team)]->team = team;
     }
-    SendTo(match->identities[1], {Actions::kWaitMove, ""});  // the attackers move first
-    for (int team = 0; team < 2; ++team) {
-        TellOpponent(*match, team);
+    asio::post(match->play->Home(), [play = match->play, links, aliases, &map = map_.compressed] {
+        play->Begin(links, map, aliases);
+    });
+    // After Begin is posted: a move that comes by the seat finds the match begun.
+    for (const std::shared_ptr<Link>& link : links) {
+        link->Sit(match->play);
     }
     Log("match " + std::to_string(match->id) + " began on " + map_.board->name + ": " +
-        Who(*Find(match->identities[0])) + " attacks, " + Who(*Find(match->identities[1])) +
-        " defends");
-    if (match->Decided()) {
-        BoardDecided(match);
+        Who(*players[0]) + " attacks, " + Who(*players[1]) + " defends");
+}
+
+std::shared_ptr<MatchPlay> Lobby::NewPlay(const Match& match, const asio::any_io_executor& home,
+                                          std::unique_ptr<RulesMatch> referee,
+                                          std::vector<std::string> played) {
+    MatchSetup setup;
+    setup.id = match.id;
+    setup.home = home ? home : executor_;
+    setup.lobby = executor_;
+    setup.owner = owner_token_;
+    for (size_t team = 0; team < 2; ++team) {
+        const Player* player = Find(match.identities[team]);
+        setup.who[team] = player ? Who(*player) : "player ?";
     }
+    setup.report_wait = config_.report_wait;
+    setup.keep_moves = store_ != nullptr;
+    setup.metrics = &metrics_;
+    setup.log = log_;
+    return std::make_shared<MatchPlay>(std::move(setup), std::move(referee), std::move(played));
 }
 
-// Only the alias, never the identity; "" when the opponent has none.
-void Lobby::TellOpponent(const Match& match, int team) {
-    const Player* opponent = Find(match.identities[size_t(Other(team))]);
-    SendTo(match.identities[size_t(team)], {Actions::kOpponent, opponent ? opponent->alias : ""});
+void Lobby::AtPlay(const Match& match, std::function<void(MatchPlay&)> work) {
+    asio::post(match.play->Home(), [play = match.play, work = std::move(work)] { work(*play); });
 }
 
-// Step 3. A move counts only when it comes from the side on turn of a running match and the
-// server's board accepts it; only then does the opponent see it.
-void Lobby::HandleMove(Player& player, const std::string& value, Clock::time_point arrived) {
+// Step 3. Moves and reports go to the match's play by the players' seats; one that came here
+// (sent just as the match began, or relayed by a cluster) is passed on, in order.
+void Lobby::HandleInMatch(Player& player, const Message& message, Clock::time_point arrived) {
     const std::shared_ptr<Match> match = player.match;
-    if (player.state != PlayerState::Game || !match || !match->Started()) {
-        RefuseMove(player, Refusal::MoveOutOfMatch, "not in a match");
-        return;
+    if (player.state == PlayerState::Game && match && match->Started()) {
+        asio::post(match->play->Home(), [play = match->play, link = player.session, message,
+                                         arrived] { play->Hear(link, message, arrived); });
+    } else if (message.action == Actions::kMakeMove) {
+        metrics_.Refused(Refusal::MoveOutOfMatch);
+        RefuseMove(Who(player), Refusal::MoveOutOfMatch, "not in a match");
+    } else {
+        const std::string& value = message.value;
+        Log(Who(player) + ": ignored matchend " +
+            (value == Actions::kWin || value == Actions::kDefeat ? value : "?"));
     }
-    if (match->Decided()) {
-        RefuseMove(player, Refusal::MoveAfterEnd, "the match is over");
-        return;
-    }
-    Tafl::Move move;
-    try {
-        move = MoveFromJson(value);
-    } catch (const DecodeError& e) {
-        RefuseMove(player, Refusal::MoveMalformed, std::string("malformed move: ") + e.what());
-        return;
-    }
-    if (player.team != match->referee->CurrentTeam()) {
-        RefuseMove(player, Refusal::MoveOutOfTurn, "out of turn: " + move.ToString());
-        player.session->Send({Actions::kWaitMove, ""});
-        return;
-    }
-    std::vector<std::string> events;
-    if (std::string refusal = match->referee->Play(move, events); !refusal.empty()) {
-        RefuseMove(player, Refusal::MoveIllegal, "illegal " + move.ToString() + ": " + refusal);
-        return;
-    }
-    ++match->moves;
-    match->played.push_back(ToJson(move));
-    if (store_ != nullptr) {
-        store_->Moved(match->id, match->played.size() - 1, match->played.back());
-    }
-    metrics_.moves_relayed.fetch_add(1, std::memory_order_relaxed);
-    // Framed once, on its way to the one opponent.
-    if (const Player* opponent = match->players[size_t(Other(player.team))]; opponent->session) {
-        opponent->session->Send({Actions::kMakeMove, match->played.back()}, arrived);
-    }
-    if (match->Decided()) {
-        BoardDecided(match);
-    }
+}
+
+void Lobby::MoveRefused(const std::string& who, Refusal cause, const std::string& why) {
+    RefuseMove(who, cause, why);
 }
 
 // A client that sends nonsense in a loop gets one line a second per cause, not one per move.
-void Lobby::RefuseMove(const Player& player, Refusal cause, const std::string& why) {
-    metrics_.Refused(cause);
+void Lobby::RefuseMove(const std::string& who, Refusal cause, const std::string& why) {
     size_t skipped = 0;
     if (refusal_log_[size_t(cause)].Allow(LogThrottle::Clock::now(), skipped)) {
-        Log(Who(player) + ": move refused, " + why +
+        Log(who + ": move refused, " + why +
             (skipped ? " (and " + std::to_string(skipped) + " more such since the last line)"
                      : std::string()));
     }
 }
 
-// Step 4. The end. The server's board decides it when it can; a "defeat" report while the board
-// has not ended the match is a resignation; a "win" the board does not show counts for nothing.
-void Lobby::HandleReport(Player& player, const std::string& value) {
-    const std::shared_ptr<Match> match = player.match;
-    if (player.state != PlayerState::Game || !match || !match->Started() ||
-        (value != Actions::kWin && value != Actions::kDefeat)) {
-        Log(Who(player) + ": ignored matchend " +
-            (value == Actions::kWin || value == Actions::kDefeat ? value : "?"));
-        return;
-    }
-    const int team = player.team;
-    if (!match->Decided()) {
-        if (value == Actions::kWin) {
-            Log(Who(player) + ": claims a win the board does not show; ignored");
-            return;
-        }
-        match->reports[size_t(team)] = value;
-        match->forced_winner = Other(team);
-        match->forced_reason = TeamName(team) + " resigned";
-        Finish(match);
-        return;
-    }
-    match->reports[size_t(team)] = value;
-    if (value != Result(team, match->Winner())) {
-        Log(Who(player) + ": reports " + value + " but the board says " +
-            Result(team, match->Winner()) + "; the board stands");
-    }
-    const bool other_in = match->reports[size_t(Other(team))].has_value() ||
-                          !Find(match->identities[size_t(Other(team))])->session;
-    if (other_in) {
-        Finish(match);
+void Lobby::MatchMoved(uint64_t id, size_t before, const std::string& move) {
+    if (store_ != nullptr) {
+        store_->Moved(id, before, move);
     }
 }
 
-void Lobby::BoardDecided(std::shared_ptr<Match> match) {
-    // Both clients find the end themselves (the opponent only after replaying the last move);
-    // their reports, or this timer, close the match.
-    match->report_timer.expires_after(config_.report_wait);
-    match->report_timer.async_wait([this, weak = std::weak_ptr(match)](asio::error_code ec) {
-        if (auto m = weak.lock(); !ec && m) {
-            Finish(m);
-        }
-    });
-}
-
-// Step 5. A player away from a running match has `grace` to come back, or loses.
+// Step 4. A player away from a running match has `grace` to come back, or loses.
 void Lobby::PlayerLeft(Player& player) {
     const std::shared_ptr<Match> match = player.match;
     const int team = player.team;
-    if (match->Decided()) {
-        if (match->reports[size_t(Other(team))]) {
-            Finish(match);
-        }
-        return;
+    AtPlay(*match, [team](MatchPlay& play) { play.Left(team); });
+    if (match->play->Decided()) {
+        return;  // the reports, or the report timer, end it
     }
     Log(Who(player) + " left match " + std::to_string(match->id) + "; " +
         std::to_string(config_.grace.count()) + " ms to come back");
     asio::steady_timer& timer = match->grace_timers[size_t(team)];
     timer.expires_after(config_.grace);
     timer.async_wait([this, team, weak = std::weak_ptr(match)](asio::error_code ec) {
-        if (auto m = weak.lock(); !ec && m && !m->Decided()) {
-            m->forced_winner = Other(team);
-            m->forced_reason = TeamName(team) + " stayed away";
-            Finish(m);
+        const auto m = weak.lock();
+        const Player* away = m ? Find(m->identities[size_t(team)]) : nullptr;
+        if (!ec && away != nullptr && !away->session) {
+            AtPlay(*m, [team](MatchPlay& play) { play.Forfeit(team); });
         }
     });
-    SendTo(match->identities[size_t(Other(team))], {Actions::kOpponentGone, SecondsLeft(timer)});
+    const Message gone{Actions::kOpponentGone, SecondsLeft(timer)};
+    AtPlay(*match, [other = Other(team), gone](MatchPlay& play) { play.Tell(other, gone); });
 }
 
 void Lobby::PlayerReturned(Player& player) {
     const std::shared_ptr<Match> match = player.match;
-    match->grace_timers[size_t(player.team)].cancel();
-    if (match->Decided()) {
-        Finish(match);
-        return;
-    }
-    Log(Who(player) + " is back in match " + std::to_string(match->id));
-    const SyncInfo info{"Game", player.team, match->referee->CurrentTeam(),
-                        Serialize::BoardToJson(*match->referee->Board().board)};
-    player.session->Send({Actions::kSync, ToJson(info)});
-    TellOpponent(*match, player.team);
-    const int other = Other(player.team);
+    const int team = player.team;
+    match->grace_timers[size_t(team)].cancel();
+    const int other = Other(team);
     const Player* opponent = Find(match->identities[size_t(other)]);
+    std::optional<std::string> other_gone;
     if (opponent != nullptr && !opponent->session) {
-        player.session->Send(
-            {Actions::kOpponentGone, SecondsLeft(match->grace_timers[size_t(other)])});
+        other_gone = SecondsLeft(match->grace_timers[size_t(other)]);
     }
-    SendTo(match->identities[size_t(other)], {Actions::kOpponentBack, ""});
+    AtPlay(*match, [team, link = player.session, alias = opponent ? opponent->alias : "",
+                    other_gone](MatchPlay& play) { play.Returned(team, link, alias, other_gone); });
+    player.session->Sit(match->play);  // after Returned is posted, as at the start
 }
 
-// Every end goes through here: both players hear the server's result and return to the menu.
-void Lobby::Finish(std::shared_ptr<Match> match) {
-    match->report_timer.cancel();
+// Step 5. Every end comes here from the play: both players hear its result and return to the
+// menu.
+void Lobby::MatchEnded(uint64_t id, const MatchResult& result) {
+    if (const auto it = matches_.find(id); it != matches_.end() && it->second->Started()) {
+        Finish(it->second, result);
+    }
+}
+
+void Lobby::Finish(std::shared_ptr<Match> match, const MatchResult& result) {
     for (asio::steady_timer& timer : match->grace_timers) {
         timer.cancel();
     }
-    const int winner = match->Winner();
-    Log("match " + std::to_string(match->id) + " over after " + std::to_string(match->moves) +
-        " moves: " + TeamName(winner) + " won, " + match->Reason());
+    Log("match " + std::to_string(match->id) + " over after " + std::to_string(result.moves) +
+        " moves: " + TeamName(result.winner) + " won, " + result.reason);
     for (int team = 0; team < 2; ++team) {
         const std::string identity = match->identities[size_t(team)];
         Player* player = Find(identity);
-        if (player == nullptr) {
+        if (player == nullptr || player->match != match) {
             continue;
         }
         player->state = PlayerState::Menu;
         player->match.reset();
         player->team = -1;
         if (player->session) {
-            player->session->Send({Actions::kMatchEnd, Result(team, winner)});
+            player->session->Sit({});
+            player->session->Send({Actions::kMatchEnd, Result(team, result.winner)});
         }
         ForgetIfIdle(identity);
     }

@@ -23,7 +23,7 @@ StoredMatch Lobby::Stored(const Match& match) const {
         const auto it = players_.find(match.identities[team]);
         stored.aliases[team] = it == players_.end() ? "" : it->second.alias;
     }
-    stored.moves = match.played;
+    stored.moves = match.play ? match.play->Moves() : std::vector<std::string>();
     return stored;
 }
 
@@ -47,26 +47,24 @@ bool Lobby::Restore(const StoredMatch& stored) {
             return false;
         }
     }
-    auto match = std::make_shared<Match>(stored.id, executor_);
-    match->identities = stored.identities;
-    match->accepted = {true, true};
-    match->referee = FreshReferee();
-    for (const std::string& text : stored.moves) {
+    std::unique_ptr<RulesMatch> referee = FreshReferee();
+    for (size_t played = 0; played < stored.moves.size(); ++played) {
         std::vector<std::string> events;
         std::string refusal;
         try {
-            refusal = match->referee->Play(MoveFromJson(text), events);
+            refusal = referee->Play(MoveFromJson(stored.moves[played]), events);
         } catch (const DecodeError& e) {
             refusal = e.what();
         }
         if (!refusal.empty()) {
-            Log(name + " not taken over: move " + std::to_string(match->moves + 1) +
+            Log(name + " not taken over: move " + std::to_string(played + 1) +
                 " does not replay (" + refusal + ")");
             return false;
         }
-        ++match->moves;
-        match->played.push_back(text);
     }
+    auto match = std::make_shared<Match>(stored.id, executor_);
+    match->identities = stored.identities;
+    match->accepted = {true, true};
     for (int team = 0; team < 2; ++team) {
         const std::string& identity = stored.identities[size_t(team)];
         auto [it, fresh] = players_.try_emplace(identity);
@@ -85,15 +83,16 @@ bool Lobby::Restore(const StoredMatch& stored) {
         player.state = PlayerState::Game;
         player.match = match;
         player.team = team;
-        match->players[size_t(team)] = &player;
     }
+    // Taken over on this strand: the players' connections come and go meanwhile.
+    match->play = NewPlay(*match, executor_, std::move(referee), stored.moves);
     matches_.emplace(match->id, match);
     next_match_id_ = std::max(next_match_id_, match->id + 1);
     Gauges();
-    Log("match " + std::to_string(match->id) + " taken over after " + std::to_string(match->moves) +
-        " moves");
-    if (match->Decided()) {
-        BoardDecided(match);
+    Log("match " + std::to_string(match->id) + " taken over after " +
+        std::to_string(stored.moves.size()) + " moves");
+    AtPlay(*match, [](MatchPlay& play) { play.Resume(); });
+    if (match->play->Decided()) {
         return true;
     }
     for (int team = 0; team < 2; ++team) {

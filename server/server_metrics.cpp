@@ -43,8 +43,8 @@ void ServerMetrics::RelayLatency(Clock::duration latency) {
     while (bucket < kLatencyBoundsUs.size() && us > kLatencyBoundsUs[bucket]) {
         ++bucket;
     }
-    latency_buckets_[bucket].fetch_add(1, kRelaxed);
-    latency_sum_us_.fetch_add(us, kRelaxed);
+    latency_buckets_[bucket].Add();
+    latency_sum_us_.Add(us);
 }
 
 namespace {
@@ -70,7 +70,7 @@ std::string ServerMetrics::Text() const {
     Metric(out, "tafl_matches_finished_total", "counter", "Matches ended.",
            matches_finished.load(kRelaxed));
     Metric(out, "tafl_moves_relayed_total", "counter", "Legal moves relayed to the opponent.",
-           moves_relayed.load(kRelaxed));
+           moves_relayed.Load());
 
     out << "# HELP tafl_refusals_total Connections, frames and moves refused, by cause.\n"
         << "# TYPE tafl_refusals_total counter\n";
@@ -83,7 +83,7 @@ std::string ServerMetrics::Text() const {
         << "# TYPE tafl_relay_latency_seconds histogram\n";
     uint64_t count = 0;
     for (size_t i = 0; i < latency_buckets_.size(); ++i) {
-        count += latency_buckets_[i].load(kRelaxed);
+        count += latency_buckets_[i].Load();
         out << "tafl_relay_latency_seconds_bucket{le=\"";
         if (i < kLatencyBoundsUs.size()) {
             out << double(kLatencyBoundsUs[i]) / 1e6;
@@ -92,7 +92,7 @@ std::string ServerMetrics::Text() const {
         }
         out << "\"} " << count << '\n';
     }
-    out << "tafl_relay_latency_seconds_sum " << double(latency_sum_us_.load(kRelaxed)) / 1e6
+    out << "tafl_relay_latency_seconds_sum " << double(latency_sum_us_.Load()) / 1e6
         << "\ntafl_relay_latency_seconds_count " << count << '\n';
     return out.str();
 }

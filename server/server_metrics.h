@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "server/sharded_counter.h"
+
 // Why the server said no: a connection, a frame or a move. Each is counted.
 enum class Refusal : uint8_t {
     ConnectionCap,  // the total of connections open
@@ -40,7 +42,7 @@ class ServerMetrics {
     std::atomic<int64_t> players_queued{0};
     std::atomic<int64_t> matches_running{0};
     std::atomic<uint64_t> matches_finished{0};
-    std::atomic<uint64_t> moves_relayed{0};
+    ShardedCounter moves_relayed;  // added to by every match's thread
 
     void Refused(Refusal cause) { refusals_[size_t(cause)].fetch_add(1, kRelaxed); }
     uint64_t Refusals(Refusal cause) const { return refusals_[size_t(cause)].load(kRelaxed); }
@@ -53,6 +55,7 @@ class ServerMetrics {
   private:
     static constexpr auto kRelaxed = std::memory_order_relaxed;
     std::array<std::atomic<uint64_t>, kRefusalCount> refusals_{};
-    std::array<std::atomic<uint64_t>, kLatencyBoundsUs.size() + 1> latency_buckets_{};
-    std::atomic<uint64_t> latency_sum_us_{0};
+    // Every relay writes these: from all the I/O threads at once.
+    std::array<ShardedCounter, kLatencyBoundsUs.size() + 1> latency_buckets_{};
+    ShardedCounter latency_sum_us_;
 };

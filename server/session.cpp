@@ -4,6 +4,7 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <asio/dispatch.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
@@ -20,6 +21,7 @@ Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler, const Se
                  uint64_t id, ConnectionLimits::Slot slot,
                  const StreamTransport::Factory& transport, ServerMetrics& metrics)
     : socket_(std::move(socket)),
+      home_(socket_.get_executor()),
       handler_(handler),
       config_(config),
       metrics_(metrics),
@@ -58,14 +60,27 @@ void Session::Send(const Message& message, Clock::time_point relayed_from) {
     if (!Open()) {
         return;
     }
-    // Framed on the connection's thread, once: the lobby's thread is the one every move passes.
+    // Framed on the connection's thread: the lobby's has better things to do.
     handler_.Hand(socket_.get_executor(), [self = shared_from_this(), relayed_from, message] {
-        if (self->Open()) {
-            self->relayed_from_ = relayed_from;
-            self->transport_->Send(MessageEncoder().Encode(message));
-            self->relayed_from_ = {};
-        }
+        self->Frame(message, relayed_from);
     });
+}
+
+void Session::Relay(const Message& message, Clock::time_point relayed_from) {
+    if (!Open()) {
+        return;
+    }
+    asio::dispatch(home_, [self = shared_from_this(), relayed_from, message] {
+        self->Frame(message, relayed_from);
+    });
+}
+
+void Session::Frame(const Message& message, Clock::time_point relayed_from) {
+    if (Open()) {
+        relayed_from_ = relayed_from;
+        transport_->Send(MessageEncoder().Encode(message));
+        relayed_from_ = {};
+    }
 }
 
 void Session::Queue(std::vector<uint8_t> bytes) {
@@ -191,6 +206,16 @@ bool Session::Handle(const std::shared_ptr<Session>& self, const Message& messag
     // and not handed on, which halves what the lobby is sent while moves are relayed.
     if (announced_ && message.action == Actions::kConfirm) {
         return true;
+    }
+    if (dropped_.load(std::memory_order_relaxed)) {
+        return true;  // closed by the handler: it has heard the last of this connection
+    }
+    // In a match, moves and reports go straight to it.
+    if (message.action == Actions::kMakeMove || message.action == Actions::kMatchEnd) {
+        if (const std::shared_ptr<Seat> seat = SeatNow()) {
+            seat->Take(self, message, now);
+            return Open();
+        }
     }
     // A peer's last words before its end of stream still count; not once the handler closed it.
     asio::post(handler_.Executor(), [self, message, now] {

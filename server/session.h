@@ -38,7 +38,9 @@
 // the limits count the bytes read from the socket, whatever they carry.
 //
 // Send, Close, CloseWhenSent and Announce are the handler's calls, made on its executor; they are
-// carried out on the connection's, handed over by the handler (SessionHandler::Hand).
+// carried out on the connection's, handed over by the handler (SessionHandler::Hand). Relay is a
+// match's, made on its executor. While the player is in a match, its moves and reports go to
+// the match's seat instead of the handler.
 class Session : public Link, public std::enable_shared_from_this<Session> {
   public:
     using Clock = std::chrono::steady_clock;
@@ -57,6 +59,9 @@ class Session : public Link, public std::enable_shared_from_this<Session> {
     // `relayed_from`: when the move this relays was read, for the latency figures.
     void Send(const Message& message, Clock::time_point relayed_from) override;
     using Link::Send;
+    // As Send, from a match's executor: framed at once when that is the connection's own.
+    void Relay(const Message& message, Clock::time_point relayed_from) override;
+    asio::any_io_executor Home() const override { return home_; }
     // Idempotent; the handler hears of it once, and of no message after this call.
     void Close(const std::string& reason) override;
     // Closes once what is queued has been written (the last words of a stopping server).
@@ -76,6 +81,8 @@ class Session : public Link, public std::enable_shared_from_this<Session> {
         Clock::time_point relayed_from;  // none unless a relayed move
     };
 
+    // On the connection's executor.
+    void Frame(const Message& message, Clock::time_point relayed_from);
     void DoClose(const std::string& reason);
     void Refuse(Refusal cause, const std::string& reason);
     asio::awaitable<void> Reader(std::shared_ptr<Session> self);
@@ -92,6 +99,7 @@ class Session : public Link, public std::enable_shared_from_this<Session> {
     bool WithinByteRate(size_t bytes, Clock::time_point now);
 
     asio::ip::tcp::socket socket_;
+    const asio::any_io_executor home_;  // the socket's
     SessionHandler& handler_;
     const ServerConfig& config_;
     ServerMetrics& metrics_;

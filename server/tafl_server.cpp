@@ -19,10 +19,10 @@
 
 namespace {
 
-std::vector<std::unique_ptr<asio::io_context>> IoContexts(unsigned threads) {
-    std::vector<std::unique_ptr<asio::io_context>> contexts;
+std::vector<std::unique_ptr<IoContext>> IoContexts(unsigned threads) {
+    std::vector<std::unique_ptr<IoContext>> contexts;
     for (unsigned i = 0; i < std::max(1u, threads); ++i) {
-        contexts.push_back(std::make_unique<asio::io_context>(1));
+        contexts.push_back(std::make_unique<IoContext>());
     }
     return contexts;
 }
@@ -61,7 +61,11 @@ SessionHandler& TaflServer::Handler() {
     return lobby_;
 }
 
-TaflServer::~TaflServer() = default;
+TaflServer::~TaflServer() {
+    for (auto& context : contexts_) {
+        context->shutdown();
+    }
+}
 
 void TaflServer::Start() {
     port_ = Listen(acceptor_, config_.port);
@@ -98,7 +102,7 @@ void TaflServer::Start() {
 }
 
 // Connections are dealt round the threads; each lives on its thread's context to its end. The
-// first thread, the lobby's, takes none when there are others: every move passes the lobby.
+// first thread, the lobby's, takes none when there are others: its matches would share it.
 asio::io_context& TaflServer::NextContext() {
     if (contexts_.size() == 1) {
         return io_;

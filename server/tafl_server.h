@@ -26,9 +26,18 @@
 #include "server/server_metrics.h"
 #include "server/stream_transport.h"
 
+// One I/O thread's context. Its pending work can be dropped before any context is destroyed:
+// work queued on one thread may hold what lives on another's (a match both its players' links).
+class IoContext : public asio::io_context {
+  public:
+    IoContext() : asio::io_context(1) {}
+    using asio::io_context::shutdown;
+};
+
 // The matchmaking server: `threads` threads, each running an io_context of its own. Each
-// connection lives on one of them (dealt round); the lobby (queue, matches) and the acceptors
-// have a strand each on the first. They hand work to each other by posting, never by locks;
+// connection lives on one of them (dealt round), and each started match on its attackers'
+// connection's; the lobby (queue, pairing, grace periods) and the acceptors have a strand each
+// on the first. They hand work to each other by posting;
 // one thread per context saves the wake-ups a shared context costs on every hand-over. The
 // acceptor keeps the connection limits (in all, and per address) and rests a moment when
 // accepting fails, out of descriptors most often, instead of trying again at once. Log lines go
@@ -84,7 +93,7 @@ class TaflServer {
     AsyncLog log_buffer_;  // outlives everything that logs
     // Before the contexts: the sessions their coroutines still hold give their slots back.
     ConnectionLimits limits_;
-    std::vector<std::unique_ptr<asio::io_context>> contexts_;
+    std::vector<std::unique_ptr<IoContext>> contexts_;
     asio::io_context& io_;     // the first: lobby, acceptors, admin port, signals
     size_t next_context_ = 0;  // on the acceptors' strand
     ServerConfig config_;

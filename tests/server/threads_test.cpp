@@ -61,7 +61,7 @@ TEST_F(ServerThreadsTest, MatchesPlayedAtOnceOnSeveralThreadsRelayEveryMove) {
         t.join();
     }
     EXPECT_EQ(good.load(), kMatches);
-    EXPECT_GE(server_->Metrics().moves_relayed.load(), uint64_t(kMatches * 10));
+    EXPECT_GE(server_->Metrics().moves_relayed.Load(), uint64_t(kMatches * 10));
 }
 
 // Players come and go on all threads while matches start and end: the lobby's records stay
