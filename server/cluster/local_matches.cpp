@@ -1,0 +1,452 @@
+#include "server/cluster/local_matches.h"
+
+#include <nlohmann/json.hpp>
+
+#include "net/identity_tag.h"
+#include "net/protocol_actions.h"
+#include "server/cluster/cluster_keys.h"
+#include "server/cluster/played_note.h"
+
+namespace {
+
+constexpr const char* kMatchLifetime = "86400";  // as the coordinator's store renews it
+
+// KEYS: match, moves, the match's channel, the coordinator's channel. ARGV: moves before, move,
+// lifetime, the channel's note, the coordinator's note. 'ok'; 'gone' when the match is not
+// running; else the number of moves the list holds.
+constexpr const char* kPlay = R"(
+if redis.call('EXISTS', KEYS[1]) == 0 then return 'gone' end
+local held = redis.call('LLEN', KEYS[2])
+if held ~= tonumber(ARGV[1]) then return held end
+redis.call('RPUSH', KEYS[2], ARGV[2])
+redis.call('EXPIRE', KEYS[1], ARGV[3])
+redis.call('EXPIRE', KEYS[2], ARGV[3])
+redis.call('PUBLISH', KEYS[3], ARGV[4])
+redis.call('PUBLISH', KEYS[4], ARGV[5])
+return 'ok'
+)";
+
+// KEYS: match, moves. {1 while the match runs (else 0), its moves}.
+constexpr const char* kRead = R"(
+return {redis.call('EXISTS', KEYS[1]), redis.call('LRANGE', KEYS[2], 0, -1)}
+)";
+
+std::string Dump(const nlohmann::json& note) {
+    return note.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+LocalMatches::LocalMatches(const MapCatalogue::Entry& map, std::string node, CommandFn command,
+                           SubscribeFn subscribe, UnsubscribeFn unsubscribe, ForwardFn forward,
+                           LogFn log, ServerMetrics& metrics)
+    : map_(map),
+      node_(std::move(node)),
+      command_(std::move(command)),
+      subscribe_(std::move(subscribe)),
+      unsubscribe_(std::move(unsubscribe)),
+      forward_(std::move(forward)),
+      log_(std::move(log)),
+      metrics_(metrics) {}
+
+LocalMatches::~LocalMatches() = default;
+
+void LocalMatches::FromCoordinator(const std::shared_ptr<Link>& link, const Message& message,
+                                   std::optional<uint64_t> match, int team) {
+    const uint64_t session = link->Id();
+    if (match) {
+        Seat& seat = seats_[session];
+        seat.link = link;
+        Join(seat, session, *match, team);
+        if (message.action == Actions::kSync) {
+            seat.sync = message;  // replaced by one from the list as it is now
+            Reread(*match);
+            return;
+        }
+    }
+    Deliver(link, message);
+}
+
+// Notes wait while the replica is read, so that none overtakes a move.
+void LocalMatches::Deliver(const std::shared_ptr<Link>& link, const Message& message) {
+    const uint64_t session = link->Id();
+    const auto it = seats_.find(session);
+    if (it == seats_.end()) {
+        link->Send(message);
+        return;
+    }
+    Seat& seat = it->second;
+    const auto match = matches_.find(seat.match);
+    if (match != matches_.end() && (match->second->reading || seat.sync)) {
+        seat.held.push_back(message);
+        return;
+    }
+    link->Send(message);
+    if (message.action == Actions::kMatchEnd) {
+        Leave(session);
+    }
+}
+
+LocalMatches::Match& LocalMatches::Join(Seat& seat, uint64_t session, uint64_t id, int team) {
+    if (seat.match != 0 && seat.match != id) {
+        const auto old = matches_.find(seat.match);
+        if (old != matches_.end()) {
+            old->second->seats.erase(session);
+            if (old->second->seats.empty()) {
+                unsubscribe_(ClusterKeys::Played(seat.match));
+                matches_.erase(old);
+            }
+        }
+        seat.next = 0;
+    }
+    seat.match = id;
+    seat.team = team;
+    std::unique_ptr<Match>& match = matches_[id];
+    if (!match) {
+        match = std::make_unique<Match>(map_);
+        match->epoch = next_epoch_++;
+        seat.next = 0;
+        // Read once the channel is heard: a move stored after that is on it, one before in the
+        // list.
+        subscribe_(ClusterKeys::Played(id),
+                   [this, id, epoch = match->epoch, alive = std::weak_ptr(alive_)] {
+                       const auto it = alive.expired() ? matches_.end() : matches_.find(id);
+                       if (it != matches_.end() && it->second->epoch == epoch) {
+                           it->second->subscribed = true;
+                           Reread(id);
+                       }
+                   });
+    }
+    match->seats.insert(session);
+    return *match;
+}
+
+void LocalMatches::Leave(uint64_t session) {
+    const auto it = seats_.find(session);
+    if (it == seats_.end()) {
+        return;
+    }
+    const uint64_t id = it->second.match;
+    seats_.erase(it);
+    const auto match = matches_.find(id);
+    if (match == matches_.end()) {
+        return;
+    }
+    match->second->seats.erase(session);
+    if (match->second->seats.empty()) {
+        unsubscribe_(ClusterKeys::Played(id));
+        matches_.erase(match);
+    }
+}
+
+void LocalMatches::Closed(uint64_t session) {
+    Leave(session);
+}
+
+void LocalMatches::Clear() {
+    seats_.clear();
+    matches_.clear();
+}
+
+// A replica with a tentative move waits for its answer before it reads.
+void LocalMatches::Reread(uint64_t id) {
+    const auto it = matches_.find(id);
+    if (it == matches_.end()) {
+        return;
+    }
+    Match& match = *it->second;
+    match.reading = true;
+    if (!match.subscribed || match.read_sent || match.replica.Tentative()) {
+        return;
+    }
+    match.read_sent = true;
+    command_({"EVAL", kRead, "2", ClusterKeys::Match(id), ClusterKeys::Moves(id)},
+             [this, id, epoch = match.epoch,
+              alive = std::weak_ptr(alive_)](const std::optional<RedisValue>& reply) {
+                 if (!alive.expired()) {
+                     ReadDone(id, epoch, reply);
+                 }
+             });
+}
+
+void LocalMatches::ReadDone(uint64_t id, uint64_t epoch, const std::optional<RedisValue>& reply) {
+    const auto it = matches_.find(id);
+    if (it == matches_.end() || it->second->epoch != epoch || !reply) {
+        return;  // dropped meanwhile, or Redis is gone (and everything with it)
+    }
+    Match& match = *it->second;
+    match.read_sent = false;
+    if (reply->kind != RedisValue::Kind::Array || reply->items.size() != 2 ||
+        reply->items[0].integer != 1) {
+        Gone(id);
+        return;
+    }
+    std::vector<std::string> moves;
+    for (const RedisValue& move : reply->items[1].items) {
+        moves.push_back(move.text);
+    }
+    if (std::string why; !match.replica.Reset(moves, why)) {
+        log_("match " + std::to_string(id) + ": its stored moves do not replay here (" + why +
+             "); its moves go to the coordinator");
+        Gone(id);
+        return;
+    }
+    match.reading = false;
+    // What the channel carried meanwhile: the older notes are in the list already.
+    const std::deque<std::string> early = std::move(match.early);
+    match.early.clear();
+    for (const std::string& note : early) {
+        if (!match.reading) {
+            Apply(id, match, note);
+        }
+    }
+    if (!match.reading) {
+        HandOn(id);
+        CheckPending(id);
+    }
+}
+
+// The match is not running (any more): its players' moves and notes go their old way, to and
+// from the coordinator, which answers them as it answers any.
+void LocalMatches::Gone(uint64_t id) {
+    const auto it = matches_.find(id);
+    if (it == matches_.end()) {
+        return;
+    }
+    std::unique_ptr<Match> match = std::move(it->second);
+    matches_.erase(it);
+    unsubscribe_(ClusterKeys::Played(id));
+    for (const Pending& move : match->pending) {
+        const auto seat = seats_.find(move.session);
+        if (seat == seats_.end()) {
+            continue;
+        }
+        if (const std::shared_ptr<Link> link = seat->second.link.lock()) {
+            forward_(*link, {Actions::kMakeMove, move.value});
+        }
+    }
+    for (const uint64_t session : match->seats) {
+        const auto seat = seats_.find(session);
+        if (seat == seats_.end()) {
+            continue;
+        }
+        std::deque<Message> held = std::move(seat->second.held);
+        if (seat->second.sync) {
+            held.push_front(*seat->second.sync);
+        }
+        const std::shared_ptr<Link> link = seat->second.link.lock();
+        seats_.erase(seat);
+        for (const Message& message : held) {
+            if (link) {
+                link->Send(message);
+            }
+        }
+    }
+}
+
+void LocalMatches::OnPlayed(uint64_t id, const std::string& payload) {
+    const auto it = matches_.find(id);
+    if (it == matches_.end()) {
+        return;
+    }
+    Match& match = *it->second;
+    if (match.reading) {
+        match.early.push_back(payload);
+        return;
+    }
+    Apply(id, match, payload);
+    if (!match.reading) {
+        HandOn(id);
+        CheckPending(id);
+    }
+}
+
+// One stored move, as the channel carries it. A gap or a move that differs from the replica's
+// (a tentative move that lost to another) has the list read again.
+void LocalMatches::Apply(uint64_t id, Match& match, const std::string& payload) {
+    size_t index = 0;
+    std::string move;
+    try {
+        const nlohmann::json note = nlohmann::json::parse(payload);
+        index = note.at("i").get<size_t>();
+        move = note.at("v").get<std::string>();
+    } catch (const nlohmann::json::exception&) {
+        log_("ignored a malformed note on the channel of match " + std::to_string(id));
+        return;
+    }
+    MatchReplica& replica = match.replica;
+    if (index < replica.Size()) {
+        if (replica.MoveAt(index) != move) {
+            Reread(id);
+        } else if (replica.Tentative() && index + 1 == replica.Size()) {
+            replica.Confirm();
+        }
+        return;
+    }
+    std::string why;
+    if (index != replica.Size() || replica.Tentative() || !replica.Add(move, why)) {
+        Reread(id);
+    }
+}
+
+// Each player of the match gets what it has not seen: the sync it waits for, the opponent's
+// stored moves, then the coordinator's notes held meanwhile.
+void LocalMatches::HandOn(uint64_t id) {
+    const auto found = matches_.find(id);
+    if (found == matches_.end()) {
+        return;
+    }
+    const std::vector<uint64_t> sessions(found->second->seats.begin(), found->second->seats.end());
+    for (const uint64_t session : sessions) {
+        const auto it = matches_.find(id);
+        const auto seat = seats_.find(session);
+        if (it == matches_.end() || it->second->reading) {
+            return;
+        }
+        if (seat == seats_.end() || seat->second.match != id) {
+            continue;
+        }
+        const MatchReplica& replica = it->second->replica;
+        Seat& place = seat->second;
+        const std::shared_ptr<Link> link = place.link.lock();
+        if (!link) {
+            continue;
+        }
+        if (place.sync && !replica.Tentative()) {
+            place.sync.reset();
+            link->Send({Actions::kSync, replica.Sync(place.team)});
+            place.next = replica.Stored();
+        }
+        for (; place.next < replica.Stored(); ++place.next) {
+            if (replica.TeamAt(place.next) != place.team) {
+                link->Send({Actions::kMakeMove, replica.MoveAt(place.next)});
+            }
+        }
+        if (place.sync) {
+            continue;
+        }
+        const std::deque<Message> held = std::move(place.held);
+        place.held.clear();
+        for (const Message& message : held) {
+            link->Send(message);
+            if (message.action == Actions::kMatchEnd) {
+                Leave(session);  // `place` is gone; what followed still goes to the link
+            }
+        }
+    }
+}
+
+// One move at a time is checked and stored per match; the next waits for its answer.
+void LocalMatches::CheckPending(uint64_t id) {
+    for (;;) {
+        const auto it = matches_.find(id);
+        if (it == matches_.end()) {
+            return;
+        }
+        Match& match = *it->second;
+        if (match.reading || match.replica.Tentative() || match.pending.empty()) {
+            return;
+        }
+        const Pending move = std::move(match.pending.front());
+        match.pending.pop_front();
+        const auto seat = seats_.find(move.session);
+        const std::shared_ptr<Link> link =
+            seat == seats_.end() || seat->second.match != id ? nullptr : seat->second.link.lock();
+        if (!link) {
+            continue;  // a closed connection's last words
+        }
+        MatchReplica::Verdict verdict = match.replica.Check(seat->second.team, move.value);
+        if (verdict.refusal) {
+            Refuse(*link, *verdict.refusal, verdict.why);
+            if (*verdict.refusal == Refusal::MoveOutOfTurn) {
+                link->Send({Actions::kWaitMove, ""});
+            }
+            continue;
+        }
+        Store(id, match, move, *link, verdict.move);
+    }
+}
+
+bool LocalMatches::Move(const std::shared_ptr<Link>& link, const std::string& value,
+                        Clock::time_point arrived) {
+    const auto seat = seats_.find(link->Id());
+    if (seat == seats_.end() || matches_.count(seat->second.match) == 0) {
+        return false;
+    }
+    const uint64_t id = seat->second.match;
+    matches_[id]->pending.push_back({link->Id(), value, arrived});
+    CheckPending(id);
+    return true;
+}
+
+void LocalMatches::Store(uint64_t id, Match& match, const Pending& move, const Link& link,
+                         const std::string& text) {
+    const size_t before = match.replica.Size() - 1;
+    const nlohmann::json checked{{"n", node_},          {"s", link.Id()},
+                                 {"p", link.Peer()},    {"a", link.Address()},
+                                 {"id", link.identity}, {"act", Actions::kMakeMove},
+                                 {"val", text},         {"stored", before}};
+    const bool sent =
+        command_({"EVAL", kPlay, "4", ClusterKeys::Match(id), ClusterKeys::Moves(id),
+                  ClusterKeys::Played(id), ClusterKeys::kLobby, std::to_string(before), text,
+                  kMatchLifetime, PlayedNote(before, text), Dump(checked)},
+                 [this, id, before, move, epoch = match.epoch,
+                  alive = std::weak_ptr(alive_)](const std::optional<RedisValue>& reply) {
+                     if (!alive.expired()) {
+                         Stored(id, epoch, before, move, reply);
+                     }
+                 });
+    if (!sent) {
+        match.replica.Drop();  // no Redis: the connections are being closed
+    }
+}
+
+void LocalMatches::Stored(uint64_t id, uint64_t epoch, size_t before, const Pending& move,
+                          const std::optional<RedisValue>& reply) {
+    const auto it = matches_.find(id);
+    if (it == matches_.end() || it->second->epoch != epoch || !reply) {
+        return;
+    }
+    Match& match = *it->second;
+    const bool ours = match.replica.Tentative() && match.replica.Size() == before + 1;
+    if (reply->kind == RedisValue::Kind::Integer) {
+        // Another move came first: taken back, and checked again on the list as it is.
+        if (ours) {
+            match.replica.Drop();
+        }
+        match.pending.push_front(move);
+        Reread(id);
+        return;
+    }
+    if (reply->IsError() || reply->text != "ok") {
+        if (reply->IsError()) {
+            log_("match " + std::to_string(id) + ": a move could not be stored: " + reply->text);
+        }
+        if (ours) {
+            match.replica.Drop();
+        }
+        match.pending.push_front(move);
+        Gone(id);
+        return;
+    }
+    if (ours) {
+        match.replica.Confirm();
+    }
+    if (match.reading) {
+        Reread(id);
+        return;
+    }
+    HandOn(id);
+    CheckPending(id);
+}
+
+// As the lobby refuses a move: counted, logged at most once a second per cause.
+void LocalMatches::Refuse(const Link& link, Refusal cause, const std::string& why) {
+    metrics_.Refused(cause);
+    size_t skipped = 0;
+    if (refusal_log_[size_t(cause)].Allow(LogThrottle::Clock::now(), skipped)) {
+        log_("player " + IdentityTag(link.identity) + ": move refused, " + why +
+             (skipped ? " (and " + std::to_string(skipped) + " more such since the last line)"
+                      : std::string()));
+    }
+}
