@@ -364,11 +364,11 @@ void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& me
     } else if (message.action == Actions::kLeaveQueue) {
         local.queued = false;
     }
-    if (message.action == Actions::kMakeMove && matches_.Move(link, message.value, arrived)) {
-        return;  // checked here
-    }
     // The lobby has no use for a client's map; its bytes need not cross Redis.
-    Forward(*link, message.action == Actions::kMap ? Message{Actions::kMap, ""} : message);
+    const Message sent = message.action == Actions::kMap ? Message{Actions::kMap, ""} : message;
+    if (!matches_.Take(link, sent, arrived)) {
+        Forward(*link, sent);
+    }
 }
 
 void ClusterNode::OnClosed(Link& link, const std::string& reason) {

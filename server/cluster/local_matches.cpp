@@ -222,7 +222,7 @@ void LocalMatches::Gone(uint64_t id) {
             continue;
         }
         if (const std::shared_ptr<Link> link = seat->second.link.lock()) {
-            forward_(*link, {Actions::kMakeMove, move.value});
+            forward_(*link, move.message);
         }
     }
     for (const uint64_t session : match->seats) {
@@ -355,7 +355,19 @@ void LocalMatches::CheckPending(uint64_t id) {
         if (!link) {
             continue;  // a closed connection's last words
         }
-        MatchReplica::Verdict verdict = match.replica.Check(seat->second.team, move.value);
+        if (move.message.action != Actions::kMakeMove) {
+            forward_(*link, move.message);
+            continue;
+        }
+        MatchReplica::Verdict verdict = match.replica.Check(seat->second.team, move.message.value);
+        if (verdict.refusal && !move.fresh) {
+            // The replica may lag the list (a move stored elsewhere not heard yet): a refusal
+            // stands only on the list as it is.
+            match.pending.push_front(move);
+            match.pending.front().fresh = true;
+            Reread(id);
+            return;
+        }
         if (verdict.refusal) {
             Refuse(*link, *verdict.refusal, verdict.why);
             if (*verdict.refusal == Refusal::MoveOutOfTurn) {
@@ -367,15 +379,20 @@ void LocalMatches::CheckPending(uint64_t id) {
     }
 }
 
-bool LocalMatches::Move(const std::shared_ptr<Link>& link, const std::string& value,
+bool LocalMatches::Take(const std::shared_ptr<Link>& link, const Message& message,
                         Clock::time_point arrived) {
     const auto seat = seats_.find(link->Id());
-    if (seat == seats_.end() || matches_.count(seat->second.match) == 0) {
+    const auto it = seat == seats_.end() ? matches_.end() : matches_.find(seat->second.match);
+    if (it == matches_.end()) {
         return false;
     }
-    const uint64_t id = seat->second.match;
-    matches_[id]->pending.push_back({link->Id(), value, arrived});
-    CheckPending(id);
+    Match& match = *it->second;
+    // A move in flight is ahead already: the script was sent first on the same connection.
+    if (message.action != Actions::kMakeMove && !match.reading && match.pending.empty()) {
+        return false;
+    }
+    match.pending.push_back({link->Id(), message, arrived});
+    CheckPending(it->first);
     return true;
 }
 

@@ -48,9 +48,10 @@ class LocalMatches {
     // player in ("team", or "sync" of a running match).
     void FromCoordinator(const std::shared_ptr<Link>& link, const Message& message,
                          std::optional<uint64_t> match, int team);
-    // A move from `link`'s player; false when the player is in no match known here.
-    bool Move(const std::shared_ptr<Link>& link, const std::string& value,
-              Clock::time_point arrived);
+    // A message from `link`'s player: a move is checked here, anything else waits behind the
+    // player's moves not yet stored. False when it goes to the coordinator now (a move: the
+    // player is in no match known here).
+    bool Take(const std::shared_ptr<Link>& link, const Message& message, Clock::time_point arrived);
     // A note on match `id`'s channel.
     void OnPlayed(uint64_t id, const std::string& payload);
     void Closed(uint64_t session);
@@ -66,10 +67,12 @@ class LocalMatches {
         std::optional<Message> sync;  // the coordinator's, replaced once the replica is read
         std::deque<Message> held;     // the coordinator's, while the replica is read
     };
+    // A player's message: a move to check, or one for the coordinator that waits behind them.
     struct Pending {
         uint64_t session;
-        std::string value;
+        Message message;
         Clock::time_point arrived;
+        bool fresh = false;  // checked again on the list as read after it came
     };
     struct Match {
         explicit Match(const MapCatalogue::Entry& map) : replica(map) {}
