@@ -26,9 +26,11 @@ redis.call('PUBLISH', KEYS[4], ARGV[5])
 return 'ok'
 )";
 
-// KEYS: match, moves. {1 while the match runs (else 0), its moves}.
+// KEYS: match, moves. ARGV: the first move wanted. {1 while the match runs (else 0), the
+// number of moves, the moves from the first wanted}. A running match's list only grows.
 constexpr const char* kRead = R"(
-return {redis.call('EXISTS', KEYS[1]), redis.call('LRANGE', KEYS[2], 0, -1)}
+return {redis.call('EXISTS', KEYS[1]), redis.call('LLEN', KEYS[2]),
+        redis.call('LRANGE', KEYS[2], ARGV[1], -1)}
 )";
 
 std::string Dump(const nlohmann::json& note) {
@@ -58,7 +60,9 @@ void LocalMatches::FromCoordinator(const std::shared_ptr<Link>& link, const Mess
         Seat& seat = seats_[session];
         seat.link = link;
         Join(seat, session, *match, team);
-        if (message.action == Actions::kSync) {
+        if (message.action == Actions::kTeam) {
+            seat.next = 0;  // a new match: every move of the opponent's is for it
+        } else if (message.action == Actions::kSync) {
             seat.sync = message;  // replaced by one from the list as it is now
             Reread(*match);
             return;
@@ -97,7 +101,9 @@ LocalMatches::Match& LocalMatches::Join(Seat& seat, uint64_t session, uint64_t i
                 matches_.erase(old);
             }
         }
-        seat.next = 0;
+    }
+    if (seat.match != id) {
+        seat.next.reset();  // the connection has no board of this match yet
     }
     seat.match = id;
     seat.team = team;
@@ -105,7 +111,6 @@ LocalMatches::Match& LocalMatches::Join(Seat& seat, uint64_t session, uint64_t i
     if (!match) {
         match = std::make_unique<Match>(map_);
         match->epoch = next_epoch_++;
-        seat.next = 0;
         // Read once the channel is heard: a move stored after that is on it, one before in the
         // list.
         subscribe_(ClusterKeys::Played(id),
@@ -160,36 +165,45 @@ void LocalMatches::Reread(uint64_t id) {
         return;
     }
     match.read_sent = true;
-    command_({"EVAL", kRead, "2", ClusterKeys::Match(id), ClusterKeys::Moves(id)},
-             [this, id, epoch = match.epoch,
-              alive = std::weak_ptr(alive_)](const std::optional<RedisValue>& reply) {
-                 if (!alive.expired()) {
-                     ReadDone(id, epoch, reply);
-                 }
-             });
+    const size_t from = match.replica.Size();
+    command_(
+        {"EVAL", kRead, "2", ClusterKeys::Match(id), ClusterKeys::Moves(id), std::to_string(from)},
+        [this, id, from, epoch = match.epoch,
+         alive = std::weak_ptr(alive_)](const std::optional<RedisValue>& reply) {
+            if (!alive.expired()) {
+                ReadDone(id, epoch, from, reply);
+            }
+        });
 }
 
-void LocalMatches::ReadDone(uint64_t id, uint64_t epoch, const std::optional<RedisValue>& reply) {
+// The moves after those the replica has are played on it.
+void LocalMatches::ReadDone(uint64_t id, uint64_t epoch, size_t from,
+                            const std::optional<RedisValue>& reply) {
     const auto it = matches_.find(id);
     if (it == matches_.end() || it->second->epoch != epoch || !reply) {
         return;  // dropped meanwhile, or Redis is gone (and everything with it)
     }
     Match& match = *it->second;
     match.read_sent = false;
-    if (reply->kind != RedisValue::Kind::Array || reply->items.size() != 2 ||
+    if (reply->kind != RedisValue::Kind::Array || reply->items.size() != 3 ||
         reply->items[0].integer != 1) {
         Gone(id);
         return;
     }
-    std::vector<std::string> moves;
-    for (const RedisValue& move : reply->items[1].items) {
-        moves.push_back(move.text);
-    }
-    if (std::string why; !match.replica.Reset(moves, why)) {
-        log_("match " + std::to_string(id) + ": its stored moves do not replay here (" + why +
-             "); its moves go to the coordinator");
-        Gone(id);
+    std::string why;
+    if (size_t(reply->items[1].integer) < from || from != match.replica.Size()) {
+        match.replica.Reset({}, why);  // not the list it was built from: read whole
+        Reread(id);
         return;
+    }
+    for (const RedisValue& move : reply->items[2].items) {
+        if (!match.replica.Add(move.text, why)) {
+            log_("match " + std::to_string(id) + ": stored move " +
+                 std::to_string(match.replica.Size() + 1) + " does not replay here (" + why +
+                 "); its moves go to the coordinator");
+            Gone(id);
+            return;
+        }
     }
     match.reading = false;
     // What the channel carried meanwhile: the older notes are in the list already.
@@ -277,6 +291,10 @@ void LocalMatches::Apply(uint64_t id, Match& match, const std::string& payload) 
     MatchReplica& replica = match.replica;
     if (index < replica.Size()) {
         if (replica.MoveAt(index) != move) {
+            if (index < replica.Stored()) {
+                std::string why;
+                replica.Reset({}, why);  // a stored move differs: built again from the list
+            }
             Reread(id);
         } else if (replica.Tentative() && index + 1 == replica.Size()) {
             replica.Confirm();
@@ -312,15 +330,16 @@ void LocalMatches::HandOn(uint64_t id) {
         if (!link) {
             continue;
         }
+        // A connection that follows the match gets the moves it missed before a new board.
+        for (; place.next && *place.next < replica.Stored(); ++*place.next) {
+            if (replica.TeamAt(*place.next) != place.team) {
+                link->Send({Actions::kMakeMove, replica.MoveAt(*place.next)});
+            }
+        }
         if (place.sync && !replica.Tentative()) {
             place.sync.reset();
             link->Send({Actions::kSync, replica.Sync(place.team)});
             place.next = replica.Stored();
-        }
-        for (; place.next < replica.Stored(); ++place.next) {
-            if (replica.TeamAt(place.next) != place.team) {
-                link->Send({Actions::kMakeMove, replica.MoveAt(place.next)});
-            }
         }
         if (place.sync) {
             continue;

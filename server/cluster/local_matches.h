@@ -63,7 +63,7 @@ class LocalMatches {
         std::weak_ptr<Link> link;
         uint64_t match = 0;
         int team = -1;
-        size_t next = 0;              // the next move to hand it
+        std::optional<size_t> next;   // the next move to hand it; none before it has a board
         std::optional<Message> sync;  // the coordinator's, replaced once the replica is read
         std::deque<Message> held;     // the coordinator's, while the replica is read
     };
@@ -88,7 +88,7 @@ class LocalMatches {
 
     Match& Join(Seat& seat, uint64_t session, uint64_t id, int team);
     void Leave(uint64_t session);
-    void ReadDone(uint64_t id, uint64_t epoch, const std::optional<RedisValue>& reply);
+    void ReadDone(uint64_t id, uint64_t epoch, size_t from, const std::optional<RedisValue>& reply);
     void Gone(uint64_t id);
     void Apply(uint64_t id, Match& match, const std::string& payload);
     void Reread(uint64_t id);
