@@ -144,7 +144,7 @@ void Coordinator::Take(const nlohmann::json& note) {
         return;
     }
     if (stored) {
-        PlayStored(link, message, note.at("stored").get<size_t>());
+        PlayStored(link, message, note.value("m", uint64_t(0)), note.at("stored").get<size_t>());
     } else {
         lobby_.OnMessage(link, message, std::chrono::steady_clock::now());
     }
@@ -161,9 +161,9 @@ std::shared_ptr<RemoteLink> Coordinator::Open(const std::string& key, const nloh
 // The lobby plays a move stored already on its own board (the end, grace periods and "sync"
 // follow from it) unless it has it already, taken over from the store.
 void Coordinator::PlayStored(const std::shared_ptr<RemoteLink>& link, const Message& move,
-                             size_t index) {
+                             uint64_t id, size_t index) {
     const std::shared_ptr<Match> match = link->player ? link->player->match : nullptr;
-    if (!match || !match->Started()) {
+    if (!match || !match->Started() || match->id != id) {
         return;  // ended here meanwhile (a resignation crossing the move, say)
     }
     const size_t known = match->played.size();

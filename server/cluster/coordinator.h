@@ -57,7 +57,8 @@ class Coordinator {
   private:
     static std::string Key(const std::string& node, uint64_t session);
     std::shared_ptr<RemoteLink> Open(const std::string& key, const nlohmann::json& note);
-    void PlayStored(const std::shared_ptr<RemoteLink>& link, const Message& move, size_t index);
+    void PlayStored(const std::shared_ptr<RemoteLink>& link, const Message& move, uint64_t id,
+                    size_t index);
 
     asio::any_io_executor executor_;
     PublishFn publish_;

@@ -418,10 +418,10 @@ bool LocalMatches::Take(const std::shared_ptr<Link>& link, const Message& messag
 void LocalMatches::Store(uint64_t id, Match& match, const Pending& move, const Link& link,
                          const std::string& text) {
     const size_t before = match.replica.Size() - 1;
-    const nlohmann::json checked{{"n", node_},          {"s", link.Id()},
-                                 {"p", link.Peer()},    {"a", link.Address()},
-                                 {"id", link.identity}, {"act", Actions::kMakeMove},
-                                 {"val", text},         {"stored", before}};
+    const nlohmann::json checked{
+        {"n", node_},          {"s", link.Id()},      {"p", link.Peer()},
+        {"a", link.Address()}, {"id", link.identity}, {"act", Actions::kMakeMove},
+        {"val", text},         {"stored", before},    {"m", id}};
     const bool sent =
         command_({"EVAL", kPlay, "4", ClusterKeys::Match(id), ClusterKeys::Moves(id),
                   ClusterKeys::Played(id), ClusterKeys::kLobby, std::to_string(before), text,

@@ -185,6 +185,7 @@ TEST_F(LocalMatchesTest, MovesCheckedWhereTheirPlayerIsAreStoredAndReachTheOppon
         EXPECT_EQ(a_->lobby[i].value("val", ""), played[i]);
         EXPECT_EQ(a_->lobby[i].value("id", ""), i % 2 == 0 ? "att" : "def");
         EXPECT_EQ(a_->lobby[i].value("n", ""), i % 2 == 0 ? "a" : "b");
+        EXPECT_EQ(a_->lobby[i].value("m", 0), 7);
     }
     EXPECT_TRUE(a_->forwarded.empty());
     EXPECT_TRUE(b_->forwarded.empty());
