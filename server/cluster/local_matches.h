@@ -28,6 +28,9 @@
 // A process learns the match of a connection from the coordinator's "team" and "sync" (marked
 // with the match and team); it sends a "sync" of its own once its replica is read, and holds
 // the coordinator's notes to a connection while its replica is being read.
+//
+// local_matches.cpp holds the seats, the replicas and what is handed on; local_matches_moves.cpp
+// the checking and storing of the players' moves.
 class LocalMatches {
   public:
     using Clock = std::chrono::steady_clock;
