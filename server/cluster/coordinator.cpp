@@ -108,7 +108,7 @@ void Coordinator::Take(const nlohmann::json& note) {
     }
     const uint64_t session = note.value("s", uint64_t(0));
     const std::string key = Key(node, session);
-    auto it = links_.find(key);
+    const auto it = links_.find(key);
     if (kind == "closed") {
         if (it != links_.end()) {
             it->second->Gone(note.value("why", ""));
@@ -117,30 +117,8 @@ void Coordinator::Take(const nlohmann::json& note) {
     }
     const Message message{note.value("act", ""), note.value("val", "")};
     const bool stored = message.action == Actions::kMakeMove && note.contains("stored");
-    if (it == links_.end()) {
-        // Only a connect (or a connection announcing itself again to a new coordinator) opens a
-        // link; anything else is a closed link's last words. A move stored before its connection
-        // announced itself here announces it.
-        if ((message.action != Actions::kConnect && !stored) || closed_.count(key) != 0) {
-            return;
-        }
-        const std::shared_ptr<RemoteLink> link = Open(key, note);
-        if (stored) {
-            lobby_.OnMessage(link, {Actions::kConnect, note.value("id", "")},
-                             std::chrono::steady_clock::now());
-        } else {
-            lobby_.OnMessage(link, message, std::chrono::steady_clock::now());
-            return;
-        }
-        it = links_.find(key);
-        if (it == links_.end()) {
-            return;  // the lobby refused the connect
-        }
-    } else if (message.action == Actions::kConnect && note.value("again", false)) {
-        return;  // announced again after a change of coordinator: known already
-    }
-    const std::shared_ptr<RemoteLink> link = it->second;
-    if (!link->Open()) {
+    const std::shared_ptr<RemoteLink> link = LinkFor(key, note, message, stored);
+    if (!link || !link->Open()) {
         return;
     }
     if (stored) {
@@ -150,11 +128,27 @@ void Coordinator::Take(const nlohmann::json& note) {
     }
 }
 
-std::shared_ptr<RemoteLink> Coordinator::Open(const std::string& key, const nlohmann::json& note) {
+// Only a connect (or a connection announcing itself again to a new coordinator) opens a link;
+// anything else is a closed link's last words. A move stored before its connection announced
+// itself here announces it.
+std::shared_ptr<RemoteLink> Coordinator::LinkFor(const std::string& key, const nlohmann::json& note,
+                                                 const Message& message, bool stored) {
+    if (const auto it = links_.find(key); it != links_.end()) {
+        // Announced again after a change of coordinator: known already.
+        const bool again = message.action == Actions::kConnect && note.value("again", false);
+        return again ? nullptr : it->second;
+    }
+    if ((message.action != Actions::kConnect && !stored) || closed_.count(key) != 0) {
+        return nullptr;
+    }
     auto link =
         std::make_shared<RemoteLink>(*this, note.value("n", ""), note.value("s", uint64_t(0)),
                                      next_link_id_++, note.value("p", "?"), note.value("a", "?"));
     links_.emplace(key, link);
+    if (stored) {
+        lobby_.OnMessage(link, {Actions::kConnect, note.value("id", "")},
+                         std::chrono::steady_clock::now());
+    }
     return link;
 }
 

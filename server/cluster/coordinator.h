@@ -56,7 +56,8 @@ class Coordinator {
 
   private:
     static std::string Key(const std::string& node, uint64_t session);
-    std::shared_ptr<RemoteLink> Open(const std::string& key, const nlohmann::json& note);
+    std::shared_ptr<RemoteLink> LinkFor(const std::string& key, const nlohmann::json& note,
+                                        const Message& message, bool stored);
     void PlayStored(const std::shared_ptr<RemoteLink>& link, const Message& move, uint64_t id,
                     size_t index);
 
