@@ -69,17 +69,8 @@ void LocalMatches::Deliver(const std::shared_ptr<Link>& link, const Message& mes
 }
 
 LocalMatches::Match& LocalMatches::Join(Seat& seat, uint64_t session, uint64_t id, int team) {
-    if (seat.match != 0 && seat.match != id) {
-        const auto old = matches_.find(seat.match);
-        if (old != matches_.end()) {
-            old->second->seats.erase(session);
-            if (old->second->seats.empty()) {
-                unsubscribe_(ClusterKeys::Played(seat.match));
-                matches_.erase(old);
-            }
-        }
-    }
     if (seat.match != id) {
+        Unseat(session, seat.match);
         seat.next.reset();  // the connection has no board of this match yet
     }
     seat.match = id;
@@ -110,6 +101,11 @@ void LocalMatches::Leave(uint64_t session) {
     }
     const uint64_t id = it->second.match;
     seats_.erase(it);
+    Unseat(session, id);
+}
+
+// A match none of whose players is here any more is dropped.
+void LocalMatches::Unseat(uint64_t session, uint64_t id) {
     const auto match = matches_.find(id);
     if (match == matches_.end()) {
         return;

@@ -91,6 +91,7 @@ class LocalMatches {
 
     Match& Join(Seat& seat, uint64_t session, uint64_t id, int team);
     void Leave(uint64_t session);
+    void Unseat(uint64_t session, uint64_t id);
     void ReadDone(uint64_t id, uint64_t epoch, size_t from, const std::optional<RedisValue>& reply);
     void Gone(uint64_t id);
     void Apply(uint64_t id, Match& match, const std::string& payload);
