@@ -1,6 +1,8 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The names a cluster uses in Redis; server/README.md lists them with their types and expiry.
@@ -17,6 +19,21 @@ inline std::string Match(uint64_t id) {
 }
 inline std::string Moves(uint64_t id) {
     return Match(id) + ":moves";  // list: the moves, in order
+}
+inline std::string Played(uint64_t id) {
+    return Match(id) + ":played";  // channel: each move as it is stored
+}
+// The match whose Played channel `channel` is; none for any other channel.
+inline std::optional<uint64_t> PlayedMatch(const std::string& channel) {
+    const std::string prefix = "tafl:match:", suffix = ":played";
+    if (channel.size() <= prefix.size() + suffix.size() || !channel.starts_with(prefix) ||
+        !channel.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    uint64_t id = 0;
+    const char* end = channel.data() + channel.size() - suffix.size();
+    const auto [at, ec] = std::from_chars(channel.data() + prefix.size(), end, id);
+    return ec == std::errc() && at == end ? std::optional(id) : std::nullopt;
 }
 inline std::string Node(const std::string& node) {
     return "tafl:node:" + node;  // channel: to one process's connections

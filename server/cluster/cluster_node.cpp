@@ -56,6 +56,21 @@ ClusterNode::ClusterNode(asio::any_io_executor executor, const ServerConfig& con
       metrics_(metrics),
       courier_(executor),
       node_(NodeName()),
+      matches_(
+          map, node_,
+          [this](const std::vector<std::string>& args, RedisConnection::ReplyFn done) {
+              return Command(args, std::move(done));
+          },
+          [this](const std::string& channel, std::function<void()> subscribed) {
+              Subscribe(channel, std::move(subscribed));
+          },
+          [this](const std::string& channel) {
+              if (subscriber_) {
+                  subscriber_->Unsubscribe(channel);
+              }
+          },
+          [this](const Link& link, const Message& message) { Forward(link, message); }, log_,
+          metrics),
       tick_(executor) {}
 
 ClusterNode::~ClusterNode() {
@@ -106,11 +121,8 @@ void ClusterNode::Connected() {
     was_down_ = false;
     free_ticks_ = 0;
     log_("connected to Redis");
-    const auto on_message = [this](const std::string& channel, const std::string& payload) {
-        OnChannel(channel, payload);
-    };
-    subscriber_->Subscribe(ClusterKeys::Node(node_), on_message);
-    subscriber_->Subscribe(ClusterKeys::kNodes, on_message);
+    Subscribe(ClusterKeys::Node(node_), {});
+    Subscribe(ClusterKeys::kNodes, {});
     Elect();
 }
 
@@ -123,6 +135,7 @@ void ClusterNode::Lost() {
     was_down_ = true;
     commands_.reset();
     subscriber_.reset();
+    matches_.Clear();
     CloseAll(why);
     if (coordinator_) {
         coordinator_->DropAllLinks(why);
@@ -184,49 +197,51 @@ void ClusterNode::Elect() {
 
 void ClusterNode::Lead() {
     leading_ = true;
-    const auto subscribe = [this] {
-        if (!subscriber_) {
-            return;  // Redis went away meanwhile
-        }
-        subscriber_->Subscribe(
-            ClusterKeys::kLobby,
-            [this](const std::string& channel, const std::string& payload) {
-                OnChannel(channel, payload);
-            },
-            [this] {
-                Publish(ClusterKeys::kNodes, {{"lead", node_}});
-            });
-    };
-    if (coordinator_) {
+    const bool again = coordinator_ != nullptr;
+    if (again) {
         log_("leading the cluster again; writing the running matches back");
         coordinator_->Republish();
-        subscribe();
-        return;
+    } else {
+        log_("leading the cluster");
+        coordinator_ = std::make_unique<Coordinator>(
+            executor_, config_, map_, node_,
+            [this](const std::vector<std::string>& args, RedisConnection::ReplyFn done) {
+                return Command(args, std::move(done));
+            },
+            [this](const std::string& channel, const std::string& payload) {
+                if (commands_) {
+                    commands_->Command({"PUBLISH", channel, payload});
+                }
+            },
+            log_, metrics_,
+            [this](const std::string& why) {
+                if (why == "not the coordinator") {
+                    asio::post(executor_, [this, why] { StepDown(why); });
+                }
+            });
     }
-    log_("leading the cluster");
-    coordinator_ = std::make_unique<Coordinator>(
-        executor_, config_, map_, node_,
-        [this](const std::vector<std::string>& args, RedisConnection::ReplyFn done) {
-            return Command(args, std::move(done));
-        },
-        [this](const std::string& channel, const std::string& payload) {
-            if (commands_) {
-                commands_->Command({"PUBLISH", channel, payload});
+    // Heard before the matches are read, so that a move stored meanwhile is either in what is
+    // read or heard after it. A lobby that could not be read is not led from scratch: the next
+    // tick tries again.
+    Subscribe(ClusterKeys::kLobby, [this, again, lead = ++leads_] {
+        if (lead != leads_ || !coordinator_) {
+            return;  // stepped down meanwhile
+        }
+        if (again) {
+            Publish(ClusterKeys::kNodes, {{"lead", node_}});
+            return;
+        }
+        coordinator_->TakeOver([this, lead](bool read) {
+            if (lead != leads_) {
+                return;
             }
-        },
-        log_, metrics_,
-        [this](const std::string& why) {
-            if (why == "not the coordinator") {
-                asio::post(executor_, [this, why] { StepDown(why); });
+            if (read) {
+                Publish(ClusterKeys::kNodes, {{"lead", node_}});
+            } else {
+                asio::post(executor_,
+                           [this] { StepDown("the running matches could not be read"); });
             }
         });
-    // A lobby that could not be read is not led from scratch: the next tick tries again.
-    coordinator_->TakeOver([this, subscribe](bool read) {
-        if (read) {
-            subscribe();
-        } else {
-            asio::post(executor_, [this] { StepDown("the running matches could not be read"); });
-        }
     });
 }
 
@@ -236,6 +251,7 @@ void ClusterNode::StepDown(const std::string& why) {
     }
     log_("no longer leading the cluster: " + why);
     leading_ = false;
+    ++leads_;
     coordinator_.reset();
     if (subscriber_) {
         subscriber_->Unsubscribe(ClusterKeys::kLobby);
@@ -249,6 +265,17 @@ bool ClusterNode::LeaseHeld() const {
     return leading_ && std::chrono::steady_clock::now() - renewed_ < margin;
 }
 
+void ClusterNode::Subscribe(const std::string& channel, std::function<void()> subscribed) {
+    if (subscriber_) {
+        subscriber_->Subscribe(
+            channel,
+            [this](const std::string& from, const std::string& payload) {
+                OnChannel(from, payload);
+            },
+            std::move(subscribed));
+    }
+}
+
 void ClusterNode::Publish(const std::string& channel, const nlohmann::json& note) {
     Command({"PUBLISH", channel, Dump(note)}, {});
 }
@@ -258,6 +285,10 @@ bool ClusterNode::Command(const std::vector<std::string>& args, RedisConnection:
 }
 
 void ClusterNode::OnChannel(const std::string& channel, const std::string& payload) {
+    if (const std::optional<uint64_t> match = ClusterKeys::PlayedMatch(channel)) {
+        matches_.OnPlayed(*match, payload);
+        return;
+    }
     nlohmann::json note;
     try {
         note = nlohmann::json::parse(payload);
@@ -305,11 +336,15 @@ void ClusterNode::FromCoordinator(const nlohmann::json& note) {
     if (message.action == Actions::kTeam || message.action == Actions::kMatchEnd) {
         it->second.queued = false;
     }
-    link->Send(message);
+    std::optional<uint64_t> match;
+    if (note.contains("m")) {
+        match = note.at("m").get<uint64_t>();
+    }
+    matches_.FromCoordinator(link, message, match, note.value("t", -1));
 }
 
 void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& message,
-                            Clock::time_point) {
+                            Clock::time_point arrived) {
     if (!connected_ || stopping_) {
         link->Close("the cluster cannot be reached (no Redis)");
         return;
@@ -330,11 +365,15 @@ void ClusterNode::OnMessage(const std::shared_ptr<Link>& link, const Message& me
         local.queued = false;
     }
     // The lobby has no use for a client's map; its bytes need not cross Redis.
-    Forward(*link, message.action == Actions::kMap ? Message{Actions::kMap, ""} : message);
+    const Message sent = message.action == Actions::kMap ? Message{Actions::kMap, ""} : message;
+    if (!matches_.Take(link, sent, arrived)) {
+        Forward(*link, sent);
+    }
 }
 
 void ClusterNode::OnClosed(Link& link, const std::string& reason) {
     locals_.erase(link.Id());
+    matches_.Closed(link.Id());
     if (connected_) {
         Publish(ClusterKeys::kLobby,
                 {{"n", node_}, {"s", link.Id()}, {"k", "closed"}, {"why", reason}});

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "server/cluster/coordinator.h"
+#include "server/cluster/local_matches.h"
 #include "server/cluster/redis_connection.h"
 #include "server/cluster/redis_url.h"
 #include "server/courier.h"
@@ -67,6 +68,7 @@ class ClusterNode : public SessionHandler {
     void StepDown(const std::string& why);
     bool LeaseHeld() const;
     void Publish(const std::string& channel, const nlohmann::json& note);
+    void Subscribe(const std::string& channel, std::function<void()> subscribed);
     bool Command(const std::vector<std::string>& args, RedisConnection::ReplyFn done);
     void OnChannel(const std::string& channel, const std::string& payload);
     void FromCoordinator(const nlohmann::json& note);
@@ -93,9 +95,11 @@ class ClusterNode : public SessionHandler {
     bool was_down_ = false;  // logged once per outage
     bool leading_ = false;
     bool stopping_ = false;
-    int free_ticks_ = 0;                             // ticks in a row the lead was seen free
+    uint64_t leads_ = 0;  // times the lead was taken or given up: a late answer is ignored
+    int free_ticks_ = 0;  // ticks in a row the lead was seen free
     std::chrono::steady_clock::time_point renewed_;  // the lease's last renewal
     std::unique_ptr<Coordinator> coordinator_;
     std::unordered_map<uint64_t, Local> locals_;  // by session id
+    LocalMatches matches_;                        // of the connections here
     asio::steady_timer tick_;
 };

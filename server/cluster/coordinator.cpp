@@ -5,6 +5,8 @@
 
 #include "net/protocol_actions.h"
 #include "server/cluster/cluster_keys.h"
+#include "server/match.h"
+#include "server/player.h"
 
 namespace {
 
@@ -56,6 +58,8 @@ Coordinator::Coordinator(asio::any_io_executor executor, const ServerConfig& con
     lobby_.SetStore(&store_);
 }
 
+Coordinator::~Coordinator() = default;
+
 void Coordinator::TakeOver(std::function<void(bool)> done) {
     store_.Load([this, done = std::move(done)](std::optional<StoredLobby> lobby) {
         if (!lobby) {
@@ -69,6 +73,10 @@ void Coordinator::TakeOver(std::function<void(bool)> done) {
             if (!lobby_.Restore(match)) {
                 store_.Ended(match.id);  // cannot be played on: no process could replay it
             }
+        }
+        ready_ = true;
+        for (const nlohmann::json& note : std::exchange(early_, {})) {
+            Take(note);
         }
         done(true);
     });
@@ -88,6 +96,10 @@ std::string Coordinator::Key(const std::string& node, uint64_t session) {
 }
 
 void Coordinator::Take(const nlohmann::json& note) {
+    if (!ready_) {
+        early_.push_back(note);
+        return;
+    }
     const std::string node = note.value("n", "");
     const std::string kind = note.value("k", "");
     nodes_seen_[node] = std::chrono::steady_clock::now();
@@ -96,7 +108,7 @@ void Coordinator::Take(const nlohmann::json& note) {
     }
     const uint64_t session = note.value("s", uint64_t(0));
     const std::string key = Key(node, session);
-    auto it = links_.find(key);
+    const auto it = links_.find(key);
     if (kind == "closed") {
         if (it != links_.end()) {
             it->second->Gone(note.value("why", ""));
@@ -104,20 +116,67 @@ void Coordinator::Take(const nlohmann::json& note) {
         return;
     }
     const Message message{note.value("act", ""), note.value("val", "")};
-    if (it == links_.end()) {
-        // Only a connect (or a connection announcing itself again to a new coordinator) opens a
-        // link; anything else is a closed link's last words.
-        if (message.action != Actions::kConnect || closed_.count(key) != 0) {
-            return;
-        }
-        auto link = std::make_shared<RemoteLink>(*this, node, session, next_link_id_++,
-                                                 note.value("p", "?"), note.value("a", "?"));
-        it = links_.emplace(key, link).first;
-    } else if (message.action == Actions::kConnect && note.value("again", false)) {
-        return;  // announced again after a change of coordinator: known already
+    const bool stored = message.action == Actions::kMakeMove && note.contains("stored");
+    const std::shared_ptr<RemoteLink> link = LinkFor(key, note, message, stored);
+    if (!link || !link->Open()) {
+        return;
     }
-    if (const std::shared_ptr<RemoteLink> link = it->second; link->Open()) {
+    if (stored) {
+        PlayStored(link, message, note.value("m", uint64_t(0)), note.at("stored").get<size_t>());
+    } else {
         lobby_.OnMessage(link, message, std::chrono::steady_clock::now());
+    }
+}
+
+// Only a connect (or a connection announcing itself again to a new coordinator) opens a link;
+// anything else is a closed link's last words. A move stored before its connection announced
+// itself here announces it.
+std::shared_ptr<RemoteLink> Coordinator::LinkFor(const std::string& key, const nlohmann::json& note,
+                                                 const Message& message, bool stored) {
+    if (const auto it = links_.find(key); it != links_.end()) {
+        // Announced again after a change of coordinator: known already.
+        const bool again = message.action == Actions::kConnect && note.value("again", false);
+        return again ? nullptr : it->second;
+    }
+    if ((message.action != Actions::kConnect && !stored) || closed_.count(key) != 0) {
+        return nullptr;
+    }
+    auto link =
+        std::make_shared<RemoteLink>(*this, note.value("n", ""), note.value("s", uint64_t(0)),
+                                     next_link_id_++, note.value("p", "?"), note.value("a", "?"));
+    links_.emplace(key, link);
+    if (stored) {
+        lobby_.OnMessage(link, {Actions::kConnect, note.value("id", "")},
+                         std::chrono::steady_clock::now());
+    }
+    return link;
+}
+
+// The lobby plays a move stored already on its own board (the end, grace periods and "sync"
+// follow from it) unless it has it already, taken over from the store.
+void Coordinator::PlayStored(const std::shared_ptr<RemoteLink>& link, const Message& move,
+                             uint64_t id, size_t index) {
+    const std::shared_ptr<Match> match = link->player ? link->player->match : nullptr;
+    if (!match || !match->Started() || match->id != id) {
+        return;  // ended here meanwhile (a resignation crossing the move, say)
+    }
+    const size_t known = match->played.size();
+    const std::string name =
+        "match " + std::to_string(match->id) + ": stored move " + std::to_string(index + 1);
+    if (index < known) {
+        return;
+    }
+    if (index > known) {
+        log_(name + " came after only " + std::to_string(known) + " moves here; not played");
+        return;
+    }
+    playing_stored_ = true;
+    store_.HoldMoves(true);
+    lobby_.OnMessage(link, move, std::chrono::steady_clock::now());
+    store_.HoldMoves(false);
+    playing_stored_ = false;
+    if (match->played.size() != known + 1) {
+        log_(name + " was refused here; this board lags the stored one");
     }
 }
 
@@ -146,8 +205,24 @@ void Coordinator::DropSilentNodes(std::chrono::steady_clock::duration silence) {
     }
 }
 
-void Coordinator::SendTo(const RemoteLink& link, const Message& message) {
-    const nlohmann::json note{{"s", link.session}, {"act", message.action}, {"val", message.value}};
+void Coordinator::SendTo(RemoteLink& link, const Message& message) {
+    if (message.action == Actions::kMakeMove ||
+        (playing_stored_ && message.action == Actions::kWaitMove)) {
+        return;
+    }
+    nlohmann::json note{{"s", link.session}, {"act", message.action}, {"val", message.value}};
+    const Player* player = link.player;
+    if ((message.action == Actions::kTeam || message.action == Actions::kSync) && player &&
+        player->state == PlayerState::Game && player->match && player->match->Started()) {
+        link.match = player->match->id;
+        note["m"] = link.match;
+        note["t"] = player->team;
+    }
+    if (message.action == Actions::kMatchEnd && link.match != 0) {
+        // Ended in the store first: a move stored after this notice would reach a player who
+        // has left the match.
+        store_.Ended(std::exchange(link.match, 0));
+    }
     publish_(ClusterKeys::Node(link.node), Dump(note));
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "server/cluster/cluster_keys.h"
+#include "server/cluster/played_note.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ redis.call('SADD', KEYS[2], ARGV[2])
 return 'ok'
 )";
 
-// KEYS: leader, match, moves. ARGV: node, moves before, move, lifetime.
+// KEYS: leader, match, moves, the match's channel. ARGV: node, moves before, move, lifetime,
+// the channel's note (the processes of its players hand it on).
 constexpr const char* kAppend = R"(
 if redis.call('GET', KEYS[1]) ~= ARGV[1] then return 'not the coordinator' end
 if redis.call('EXISTS', KEYS[2]) == 0 then return 'no such match' end
@@ -31,6 +33,7 @@ if redis.call('LLEN', KEYS[3]) ~= tonumber(ARGV[2]) then return 'the moves diver
 redis.call('RPUSH', KEYS[3], ARGV[3])
 redis.call('EXPIRE', KEYS[2], ARGV[4])
 redis.call('EXPIRE', KEYS[3], ARGV[4])
+redis.call('PUBLISH', KEYS[4], ARGV[5])
 return 'ok'
 )";
 
@@ -130,8 +133,13 @@ void RedisLobbyStore::Publish(const StoredMatch& match) {
 }
 
 void RedisLobbyStore::Moved(uint64_t id, size_t before, const std::string& move) {
-    Write(kAppend, {ClusterKeys::kLeader, ClusterKeys::Match(id), ClusterKeys::Moves(id)},
-          {node_, std::to_string(before), move, kMatchLifetime});
+    if (moves_held_) {
+        return;
+    }
+    Write(kAppend,
+          {ClusterKeys::kLeader, ClusterKeys::Match(id), ClusterKeys::Moves(id),
+           ClusterKeys::Played(id)},
+          {node_, std::to_string(before), move, kMatchLifetime, PlayedNote(before, move)});
 }
 
 void RedisLobbyStore::Ended(uint64_t id) {

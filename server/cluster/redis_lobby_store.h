@@ -30,6 +30,8 @@ class RedisLobbyStore : public LobbyStore {
     void Registered(const std::string& identity, const std::string& alias) override;
     void Forgot(const std::string& identity) override;
 
+    // While held, Moved writes nothing: the move was stored by the process that checked it.
+    void HoldMoves(bool held) { moves_held_ = held; }
     // Writes `match` whole, moves and all, over whatever the store held of it.
     void Publish(const StoredMatch& match);
     // Every running match and alias the store holds; none when Redis could not be asked.
@@ -43,6 +45,7 @@ class RedisLobbyStore : public LobbyStore {
     std::string node_;
     LogFn log_;
     std::function<void(const std::string&)> refused_;
+    bool moves_held_ = false;
     // Replies that come back after the store is gone find this expired.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

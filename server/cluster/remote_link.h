@@ -38,6 +38,7 @@ class RemoteLink : public Link {
 
     const std::string node;  // the process holding the connection
     const uint64_t session;  // the connection's number there
+    uint64_t match = 0;      // the running match its process was told of, if any
 
   private:
     Coordinator& owner_;

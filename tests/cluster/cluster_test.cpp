@@ -112,6 +112,27 @@ class ClusterTest : public testing::Test {
         }
     }
 
+    // What a mover hears back for a move out of turn, then an illegal one, then a malformed
+    // one (each followed by a legal move, relayed).
+    std::vector<std::string> Refusals(Players& players, Mirror& mirror) {
+        std::vector<std::string> heard;
+        PlayMoves(players, mirror, 2);
+        const bool attackers = mirror.Match().CurrentTeam() == 0;
+        RawPeer& on_turn = attackers ? *players.attacker : *players.defender;
+        RawPeer& waiting = attackers ? *players.defender : *players.attacker;
+        waiting.Send(MoveMessage(mirror.AnyLegalMove(rng_)));
+        on_turn.Send(MoveMessage(mirror.AnIllegalMove()));
+        on_turn.Send({"makemove", R"({"from":{"x":1}})"});
+        for (RawPeer* peer : {&waiting, &on_turn}) {
+            while (std::optional<Message> message = peer->Read(Millis(400))) {
+                heard.push_back(message->action);
+            }
+            heard.push_back("|");
+        }
+        PlayMoves(players, mirror, 2);
+        return heard;
+    }
+
     std::unique_ptr<RedisChild> redis_;
     int processes_ = 0;
     std::mt19937 rng_{11};
@@ -274,6 +295,89 @@ TEST_F(ClusterTest, ASecondConnectionOfOneIdentityOnAnotherProcessReplacesTheFir
     const std::optional<Message> taken = other->ReadUntil("register");
     ASSERT_TRUE(taken.has_value());
     EXPECT_EQ(taken->value, "Alias is taken");
+}
+
+TEST_F(ClusterTest, AMoveIsCheckedByThePlayersOwnProcessAndRefusedAsASingleServerRefusesIt) {
+    std::vector<std::string> single;
+    {
+        ServerChild alone(TAFL_SERVER_BINARY,
+                          std::vector<std::string>{"--seed", "7", "--max-connections-per-address",
+                                                   "0", "--max-new-players-per-minute", "0"});
+        Players players = Pair(alone.Port(), alone.Port());
+        Mirror mirror;
+        single = Refusals(players, mirror);
+    }
+    EXPECT_EQ(single, (std::vector<std::string>{"waitmove", "|", "|"}));
+
+    std::unique_ptr<ServerChild> one = StartProcess();  // leads
+    std::unique_ptr<ServerChild> two = StartProcess();
+    std::unique_ptr<ServerChild> three = StartProcess();
+    Players players = Pair(two->Port(), three->Port());
+    Mirror mirror;
+    EXPECT_EQ(Refusals(players, mirror), single);
+    // Refused where the players are, not by the leader.
+    for (const char* cause : {"out of turn", "illegal", "malformed"}) {
+        const std::string line = std::string("move refused, ") + cause;
+        EXPECT_EQ(two->CountLines(line) + three->CountLines(line), 1u) << cause;
+        EXPECT_EQ(one->CountLines(line), 0u) << cause;
+    }
+}
+
+TEST_F(ClusterTest, AMoveAndAResignationSentAtOnceReachTheOpponentInThatOrder) {
+    std::unique_ptr<ServerChild> one = StartProcess();  // leads
+    std::unique_ptr<ServerChild> two = StartProcess();
+    std::unique_ptr<ServerChild> three = StartProcess();
+    Players players = Pair(two->Port(), three->Port());
+    Mirror mirror;
+    PlayMoves(players, mirror, 3);
+    const bool attackers = mirror.Match().CurrentTeam() == 0;
+    RawPeer& mover = attackers ? *players.attacker : *players.defender;
+    RawPeer& other = attackers ? *players.defender : *players.attacker;
+    const Tafl::Move move = mirror.AnyLegalMove(rng_);
+    mover.Send(MoveMessage(move));
+    mover.Send({"matchend", "defeat"});
+    std::vector<Message> heard;
+    while (std::optional<Message> message = other.Read(Millis(2000))) {
+        if (message->action == "makemove" || message->action == "matchend") {
+            heard.push_back(*message);
+        }
+        if (message->action == "matchend") {
+            break;
+        }
+    }
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].action, "makemove");
+    EXPECT_EQ(heard[0].value, ToJson(move));
+    EXPECT_EQ(heard[1].action, "matchend");
+    EXPECT_EQ(heard[1].value, "win");
+    EXPECT_TRUE(one->WaitForLine("resigned", Millis(1000)));
+}
+
+TEST_F(ClusterTest, MovesGoOnWhileNoProcessLeadsAndTheNextLeaderHasThemAll) {
+    std::unique_ptr<ServerChild> one = StartProcess();  // leads
+    std::unique_ptr<ServerChild> two = StartProcess();
+    std::unique_ptr<ServerChild> three = StartProcess();
+    Players players = Pair(two->Port(), three->Port());
+    Mirror mirror;
+    PlayMoves(players, mirror, 2);
+
+    ::kill(one->Pid(), SIGKILL);
+    PlayMoves(players, mirror, 3);  // checked, stored and relayed with no leader
+    const auto led = [&] {
+        return two->CountLines("leading the cluster") + three->CountLines("leading the cluster");
+    };
+    for (int i = 0; i < 80 && led() == 0; ++i) {
+        std::this_thread::sleep_for(Millis(100));
+    }
+    ASSERT_EQ(led(), 1u);
+    PlayMoves(players, mirror, 2);
+    // The attacker comes back through the other process: the board has every move.
+    SyncInfo sync;
+    players.attacker = Resume(three->Port(), players.attacker_id, sync);
+    ASSERT_TRUE(players.attacker);
+    EXPECT_EQ(sync.board, mirror.BoardText());
+    EXPECT_EQ(sync.current_team, mirror.Match().CurrentTeam());
+    PlayMoves(players, mirror, 2);
 }
 
 }  // namespace
