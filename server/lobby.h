@@ -101,7 +101,7 @@ class Lobby : public SessionHandler, private MatchOwner {
     std::shared_ptr<MatchPlay> NewPlay(const Match& match, const asio::any_io_executor& home,
                                        std::unique_ptr<RulesMatch> referee,
                                        std::vector<std::string> played);
-    // Posts `work` to the home of `match`'s play.
+    // Runs `work` at the home of `match`'s play: posted there, or at once when that is here.
     void AtPlay(const Match& match, std::function<void(MatchPlay&)> work);
     // MatchOwner.
     void MatchEnded(uint64_t id, const MatchResult& result) override;

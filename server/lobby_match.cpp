@@ -112,8 +112,8 @@ void Lobby::StartMatch(std::shared_ptr<Match> match) {
         players[size_t(team)]->state = PlayerState::Game;
         players[size_t(team)]->team = team;
     }
-    asio::post(match->play->Home(), [play = match->play, links, aliases, &map = map_.compressed] {
-        play->Begin(links, map, aliases);
+    AtPlay(*match, [links, aliases, &map = map_.compressed](MatchPlay& play) {
+        play.Begin(links, map, aliases);
     });
     // After Begin is posted: a move that comes by the seat finds the match begun.
     for (const std::shared_ptr<Link>& link : links) {
@@ -142,7 +142,13 @@ std::shared_ptr<MatchPlay> Lobby::NewPlay(const Match& match, const asio::any_io
     return std::make_shared<MatchPlay>(std::move(setup), std::move(referee), std::move(played));
 }
 
+// A match at home on the lobby's own executor (a cluster's, whose links are remote) is played at
+// once, so that the coordinator sees a move's effects as the lobby takes it; any other is posted.
 void Lobby::AtPlay(const Match& match, std::function<void(MatchPlay&)> work) {
+    if (match.play->Home() == executor_) {
+        work(*match.play);
+        return;
+    }
     asio::post(match.play->Home(), [play = match.play, work = std::move(work)] { work(*play); });
 }
 
@@ -151,8 +157,9 @@ void Lobby::AtPlay(const Match& match, std::function<void(MatchPlay&)> work) {
 void Lobby::HandleInMatch(Player& player, const Message& message, Clock::time_point arrived) {
     const std::shared_ptr<Match> match = player.match;
     if (player.state == PlayerState::Game && match && match->Started()) {
-        asio::post(match->play->Home(), [play = match->play, link = player.session, message,
-                                         arrived] { play->Hear(link, message, arrived); });
+        AtPlay(*match, [link = player.session, message, arrived](MatchPlay& play) {
+            play.Hear(link, message, arrived);
+        });
     } else if (message.action == Actions::kMakeMove) {
         metrics_.Refused(Refusal::MoveOutOfMatch);
         RefuseMove(Who(player), Refusal::MoveOutOfMatch, "not in a match");

@@ -111,11 +111,17 @@ void MatchPlay::Move(int team, const std::string& value, Clock::time_point arriv
         played_.push_back(text);
     }
     if (setup_.keep_moves) {
-        asio::post(setup_.lobby, [owner = setup_.owner, id = setup_.id, before, text] {
+        // At home on the lobby's executor the store hears of the move before anything else does.
+        auto moved = [owner = setup_.owner, id = setup_.id, before, text] {
             if (const auto lobby = owner.lock()) {
                 lobby->MatchMoved(id, before, text);
             }
-        });
+        };
+        if (setup_.home == setup_.lobby) {
+            moved();
+        } else {
+            asio::post(setup_.lobby, std::move(moved));
+        }
     }
     setup_.metrics->moves_relayed.Add();
     // Framed once, on its way to the one opponent.
@@ -257,4 +263,9 @@ void MatchPlay::End() {
 std::vector<std::string> MatchPlay::Moves() const {
     const std::lock_guard lock(played_lock_);
     return played_;
+}
+
+size_t MatchPlay::MoveCount() const {
+    const std::lock_guard lock(played_lock_);
+    return played_.size();
 }

@@ -87,6 +87,7 @@ class MatchPlay : public Seat, public std::enable_shared_from_this<MatchPlay> {
     // Any thread.
     bool Decided() const { return decided_.load(std::memory_order_acquire); }
     std::vector<std::string> Moves() const;
+    size_t MoveCount() const;
 
   private:
     void Move(int team, const std::string& value, Clock::time_point arrived);

@@ -160,7 +160,7 @@ void Coordinator::PlayStored(const std::shared_ptr<RemoteLink>& link, const Mess
     if (!match || !match->Started() || match->id != id) {
         return;  // ended here meanwhile (a resignation crossing the move, say)
     }
-    const size_t known = match->played.size();
+    const size_t known = match->play->MoveCount();
     const std::string name =
         "match " + std::to_string(match->id) + ": stored move " + std::to_string(index + 1);
     if (index < known) {
@@ -175,7 +175,7 @@ void Coordinator::PlayStored(const std::shared_ptr<RemoteLink>& link, const Mess
     lobby_.OnMessage(link, move, std::chrono::steady_clock::now());
     store_.HoldMoves(false);
     playing_stored_ = false;
-    if (match->played.size() != known + 1) {
+    if (match->play->MoveCount() != known + 1) {
         log_(name + " was refused here; this board lags the stored one");
     }
 }
