@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/strong/busy_moves.h"
 #include "ai/strong/position.h"
 #include "ai/strong/transposition.h"
 #include "rules/board.h"
@@ -75,8 +76,12 @@ class Engine {
 
   private:
     struct Worker;
+    uint64_t NodesSearched() const;
+    void Report(int depth, int score, std::vector<Tafl::Move> pv,
+                std::chrono::steady_clock::time_point start) const;
 
     TranspositionTable table_;
+    std::unique_ptr<BusyMoves> busy_ = std::make_unique<BusyMoves>();
     std::vector<std::unique_ptr<Worker>> workers_;
     uint64_t seed_ = 1;
     int threads_ = 1;
