@@ -109,6 +109,7 @@ struct alignas(64) Engine::Worker {
     uint64_t nodes_ = 0;
     std::atomic<uint64_t> published_{0};  // nodes_ as other threads may read it
     bool aborted_ = false;
+    Result answer_;  // of the last Iterate
 };
 
 Engine::Engine(size_t table_megabytes) : table_(table_megabytes) {}
@@ -504,19 +505,17 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
     // answers for all (only the helpers' depth is limited); without one the first thread
     // answers on its own limits.
     std::atomic<int> first{-1};
-    std::vector<Result> results(static_cast<size_t>(threads_));
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads_; ++i) {
         helpers.emplace_back([&, i] {
-            Result r = workers_[size_t(i)]->Iterate(1 + i % 2, nullptr);
-            if (limits.depth > 0 && r.depth >= limits.depth && Claim(first, i)) {
-                results[size_t(i)] = std::move(r);
+            Worker& w = *workers_[size_t(i)];
+            w.answer_ = w.Iterate(1 + i % 2, nullptr);
+            if (limits.depth > 0 && w.answer_.depth >= limits.depth && Claim(first, i))
                 done = true;
-            }
         });
     }
     Worker& main = *workers_[0];
-    results[0] = main.Iterate(1, [&](int depth, int score) {
+    main.answer_ = main.Iterate(1, [&](int depth, int score) {
         if (on_info_)
             Report(depth, score, main.PrincipalVariation(), start);
     });
@@ -524,7 +523,7 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
     done = true;
     for (std::thread& t : helpers)
         t.join();
-    Result result = std::move(results[size_t(first.load())]);
+    Result result = std::move(workers_[size_t(first.load())]->answer_);
     if (first.load() != 0 && on_info_)
         Report(result.depth, result.score, result.pv, start);
     result.nodes = NodesSearched();
