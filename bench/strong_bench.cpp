@@ -87,7 +87,20 @@ void BM_StrongThreads(benchmark::State& state, const std::string& relative, int 
     state.counters["nps"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
 }
 
+// What starting the threads costs a search: depth 1 from the Copenhagen opening (Arg: threads).
+void BM_StrongThreadsStart(benchmark::State& state) {
+    const Tafl::BoardPtr board = Map("copenhagen.json");
+    Strong::Engine engine(16);
+    engine.Threads(int(state.range(0)));
+    Strong::Limits limits;
+    limits.depth = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.Think(*board, 0, {}, limits).best);
+}
+
 }  // namespace
+
+BENCHMARK(BM_StrongThreadsStart)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Thread counts 1, 2 and 4; the figure is the median of repetitions (see bench/README.md).
 #define STRONG_THREADS(name, relative, depth)                  \

@@ -71,7 +71,8 @@ class Engine {
                  const Limits& limits, const std::atomic<bool>* stop = nullptr);
 
     // Threads searching together on the shared table (1 by default); with more than one the
-    // answer may differ from run to run.
+    // answer may differ from run to run, and under a depth limit it comes from whichever
+    // thread first completes that depth (the last Info then reports that thread's line).
     void Threads(int n) { threads_ = std::max(1, std::min(n, 64)); }
 
   private:

@@ -269,3 +269,27 @@ TEST(StrongSearch, SeveralThreadsShareTheTable) {
                      Flags(false, true));
     EXPECT_EQ(engine.Think(*escape, 1, {}, limits).best, Move(0, 3, 0, 6));
 }
+
+// Whichever thread answers, the last report is of the depth asked for and its line starts with
+// the move answered.
+TEST(StrongSearch, SeveralThreadsReportTheAnsweringLine) {
+    const BoardPtr board =
+        Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/brandubh.json", false);
+    Engine engine(4);
+    engine.Threads(4);
+    std::vector<Strong::Info> infos;
+    engine.OnInfo([&](const Strong::Info& i) { infos.push_back(i); });
+    Limits limits;
+    limits.depth = 5;
+    for (int run = 0; run < 3; ++run) {
+        infos.clear();
+        engine.ClearTable();
+        const Strong::Result r = engine.Think(*board, 0, {}, limits);
+        ASSERT_FALSE(infos.empty());
+        EXPECT_EQ(r.depth, 5);
+        EXPECT_EQ(infos.back().depth, 5);
+        ASSERT_FALSE(infos.back().pv.empty());
+        EXPECT_EQ(infos.back().pv.front(), r.best);
+        EXPECT_EQ(infos.back().score, r.score);
+    }
+}
