@@ -493,7 +493,6 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
     const auto start = std::chrono::steady_clock::now();
     const bool shared = threads_ > 1;
     std::atomic<bool> done{false};
-    table_.KeepDeeper(shared);
     Limits open;
     open.depth = limits.depth;
     for (int i = 0; i < threads_; ++i)

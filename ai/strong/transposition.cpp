@@ -49,12 +49,10 @@ bool TranspositionTable::Probe(uint64_t key, Entry& out) const {
 
 void TranspositionTable::Store(uint64_t key, int depth, int score, Bound bound, PackedMove move) {
     Slot& slot = slots_[size_t(key) & mask_];
-    Entry old;
-    if (Probe(key, old)) {
-        if (keep_deeper_ && old.depth > depth && bound != kExact)
-            return;
-        // Keep the best move of a position seen before when this search found none.
-        if (move == 0)
+    // Keep the best move of a position seen before when this search found none.
+    if (move == 0) {
+        Entry old;
+        if (Probe(key, old))
             move = old.move;
     }
     const uint64_t data = Pack(Entry{move, int16_t(score), int8_t(depth), bound});

@@ -10,9 +10,7 @@ namespace Strong {
 
 // What earlier searches learnt about a position, keyed by its Zobrist hash, shared by the
 // threads of a search without a lock: a slot keeps its key XOR its data, so an entry torn by
-// two writers no longer matches its key and reads as empty. A slot holds the newest entry,
-// or with KeepDeeper a deeper one of the same position unless the newer is exact: threads
-// searching the same position to different depths then do not wipe out each other's work.
+// two writers no longer matches its key and reads as empty. A slot holds the newest entry.
 class TranspositionTable {
   public:
     enum Bound : uint8_t { kNone, kExact, kLower, kUpper };
@@ -28,7 +26,6 @@ class TranspositionTable {
     void Clear();
     bool Probe(uint64_t key, Entry& out) const;
     void Store(uint64_t key, int depth, int score, Bound bound, PackedMove move);
-    void KeepDeeper(bool on) { keep_deeper_ = on; }
 
   private:
     struct Slot {
@@ -37,7 +34,6 @@ class TranspositionTable {
     };
     std::unique_ptr<Slot[]> slots_;
     size_t mask_ = 0;
-    bool keep_deeper_ = false;
 };
 
 }  // namespace Strong
