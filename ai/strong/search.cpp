@@ -1,8 +1,7 @@
 #include "ai/strong/search.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <iterator>
 #include <thread>
 
 #include "ai/strong/evaluation.h"
@@ -29,7 +28,7 @@ constexpr int kSkipPhase[] = {0, 0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5};
 bool Skips(int thread, int depth) {
     const size_t i = size_t(thread) % std::size(kSkipSize);
     return thread > 0 && (depth + kSkipPhase[i]) / kSkipSize[i] % 2 == 1;
-}  // shallower subtrees are cheaper to search twice than to mark
+}
 
 // A forced result is kept in the table relative to the node, not the root.
 int ToTable(int score, int ply) {
