@@ -14,8 +14,13 @@
 
 namespace {
 
+// `relative` to the source tree.
+Tafl::BoardPtr Load(const std::string& relative) {
+    return Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/" + relative, false);
+}
+
 Tafl::BoardPtr Map(const std::string& file) {
-    return Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/" + file, false);
+    return Load("assets/maps/" + file);
 }
 
 void BM_StrongDepth(benchmark::State& state, const std::string& file, int depth) {
@@ -61,34 +66,56 @@ void BM_StrongMovetime(benchmark::State& state, const std::string& file) {
     state.counters["worst_ms"] = worst;
 }
 
-// Time to a given depth with several threads sharing the table (Arg: threads).
-void BM_StrongThreads(benchmark::State& state, const std::string& file, int depth) {
-    const Tafl::BoardPtr board = Map(file);
+// Time to a given depth with several threads sharing the table (Arg: threads); nodes are all
+// threads' together.
+void BM_StrongThreads(benchmark::State& state, const std::string& relative, int depth) {
+    const Tafl::BoardPtr board = Load(relative);
     Strong::Engine engine(64);
     engine.Threads(int(state.range(0)));
     Strong::Limits limits;
     limits.depth = depth;
+    uint64_t nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         engine.ClearTable();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(engine.Think(*board, 0, {}, limits).best);
+        const Strong::Result r = engine.Think(*board, 0, {}, limits);
+        nodes += r.nodes;
+        benchmark::DoNotOptimize(r.best);
     }
+    state.counters["nodes"] = double(nodes) / double(state.iterations());
+    state.counters["nps"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+}
+
+// What starting the threads costs a search: depth 1 from the Copenhagen opening (Arg: threads).
+void BM_StrongThreadsStart(benchmark::State& state) {
+    const Tafl::BoardPtr board = Map("copenhagen.json");
+    Strong::Engine engine(16);
+    engine.Threads(int(state.range(0)));
+    Strong::Limits limits;
+    limits.depth = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.Think(*board, 0, {}, limits).best);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_StrongThreads, copenhagen_7, "copenhagen.json", 7)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongThreads, tablut_7, "tablut.json", 7)
-    ->Arg(1)
-    ->Arg(4)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrongThreadsStart)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Thread counts 1, 2 and 4; the figure is the median of repetitions (see bench/README.md).
+#define STRONG_THREADS(name, relative, depth)                  \
+    BENCHMARK_CAPTURE(BM_StrongThreads, name, relative, depth) \
+        ->Arg(1)                                               \
+        ->Arg(2)                                               \
+        ->Arg(4)                                               \
+        ->UseRealTime()                                        \
+        ->Unit(benchmark::kMillisecond)
+STRONG_THREADS(brandubh_8, "assets/maps/brandubh.json", 8);
+STRONG_THREADS(tablut_7, "assets/maps/tablut.json", 7);
+STRONG_THREADS(copenhagen_6, "assets/maps/copenhagen.json", 6);
+STRONG_THREADS(copenhagen_7, "assets/maps/copenhagen.json", 7);
+STRONG_THREADS(copenhagen_24_6, "bench/positions/copenhagen_24.json", 6);
+STRONG_THREADS(alea_evangelii_4, "assets/maps/alea_evangelii.json", 4);
 
 BENCHMARK_CAPTURE(BM_StrongMovetime, brandubh, "brandubh.json")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StrongMovetime, tablut, "tablut.json")->Unit(benchmark::kMillisecond);

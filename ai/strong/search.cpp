@@ -1,6 +1,7 @@
 #include "ai/strong/search.h"
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "ai/strong/evaluation.h"
@@ -15,6 +16,19 @@ constexpr int kTableMove = 1 << 30;
 constexpr int kCapture = 1 << 28;
 constexpr int kKingLine = 1 << 27;
 constexpr int kKiller = 1 << 26;
+constexpr int kShuffle = (1 << 20) - 1;  // a helper's root moves after the table move, captures
+                                         // and killers come in an order of its own
+constexpr int kBusyDepth = 3;  // shallower subtrees are cheaper to search twice than to mark
+
+// Which depths a helper thread leaves out, so that the threads' iterations do not run in step:
+// helper i skips depth d when (d + phase) / size is odd (the target depth is never skipped).
+constexpr int kSkipSize[] = {1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3};
+constexpr int kSkipPhase[] = {0, 0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5};
+
+bool Skips(int thread, int depth) {
+    const size_t i = size_t(thread) % std::size(kSkipSize);
+    return thread > 0 && (depth + kSkipPhase[i]) / kSkipSize[i] % 2 == 1;
+}
 
 // A forced result is kept in the table relative to the node, not the root.
 int ToTable(int score, int ply) {
@@ -31,9 +45,16 @@ uint64_t NextRandom(uint64_t& state) {
     return state;
 }
 
+// True for the one thread that comes first.
+bool Claim(std::atomic<int>& first, int thread) {
+    int none = -1;
+    return first.compare_exchange_strong(none, thread);
+}
+
 struct Ply {
     MoveList list;
     std::array<int, kMaxMoves> scores;
+    std::array<uint16_t, kMaxMoves> deferred;  // indices into list
     Position::Undo undo;
     KingEscape escape;
 };
@@ -41,11 +62,13 @@ struct Ply {
 }  // namespace
 
 // One thread's search: its own position, buffers, killers and history over the shared table.
-struct Engine::Worker {
-    explicit Worker(TranspositionTable& table) : table_(table), plies_(kMaxPly + 1) {}
+struct alignas(64) Engine::Worker {
+    Worker(TranspositionTable& table, BusyMoves& busy, int thread)
+        : table_(table), busy_table_(busy), thread_(thread), plies_(kMaxPly + 1) {}
 
     void Prepare(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
-                 const Limits& limits, const std::atomic<bool>* stop, uint64_t seed);
+                 const Limits& limits, const std::atomic<bool>* stop, const std::atomic<bool>* done,
+                 bool shared, uint64_t seed);
     // Iterative deepening from `first_depth`; `report` gets each finished depth.
     Result Iterate(int first_depth, const std::function<void(int, int)>& report);
     std::vector<Tafl::Move> PrincipalVariation() const;
@@ -54,6 +77,9 @@ struct Engine::Worker {
     int Search(int depth, int alpha, int beta, int ply, bool pv_node);
     int Quiesce(int alpha, int beta, int ply, int qdepth);
     int Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool pv_node);
+    int SearchMove(PackedMove m, int i, bool quiet, int ply, int depth, int alpha, int beta,
+                   bool pv_node);
+    void KeepLine(PackedMove m, int ply);
     int ScoreAfterMake(Outcome outcome, PackedMove move, int ply) const;
     void OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root);
     PackedMove PickNext(Ply& p, int i) const;
@@ -62,6 +88,9 @@ struct Engine::Worker {
     bool OpensLine(PackedMove move) const;
 
     TranspositionTable& table_;
+    BusyMoves& busy_table_;
+    BusyMoves* busy_ = nullptr;  // while other threads search too
+    const int thread_;           // 0 for the thread that answers without a depth limit
     Position pos_;
     std::vector<Ply> plies_;
     std::vector<PackedMove> line_;  // every move of the match, then of the searched path
@@ -73,11 +102,13 @@ struct Engine::Worker {
     uint64_t jitter_state_ = 1;
     Limits limits_;
     const std::atomic<bool>* stop_ = nullptr;
+    const std::atomic<bool>* done_ = nullptr;  // another thread has answered
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point deadline_;
     uint64_t nodes_ = 0;
     std::atomic<uint64_t> published_{0};  // nodes_ as other threads may read it
     bool aborted_ = false;
+    Result answer_;  // of the last Iterate
 };
 
 Engine::Engine(size_t table_megabytes) : table_(table_megabytes) {}
@@ -92,6 +123,7 @@ bool Engine::Worker::Aborted() {
     else if ((nodes_ & 1023) == 0) {
         published_.store(nodes_, std::memory_order_relaxed);
         aborted_ = (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) ||
+                   done_->load(std::memory_order_relaxed) ||
                    (limits_.movetime_ms != 0 && std::chrono::steady_clock::now() >= deadline_);
     }
     return aborted_;
@@ -142,7 +174,7 @@ void Engine::Worker::OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root) 
         } else {
             s = std::min(history[size_t(From(m)) * size_t(cells) + size_t(To(m))], kKiller - 64);
             if (root)
-                s += int(NextRandom(jitter_state_) & 31);
+                s += int(NextRandom(jitter_state_) & (thread_ > 0 ? kShuffle : 31));
         }
         p.scores[size_t(i)] = s;
     }
@@ -185,6 +217,29 @@ int Engine::Worker::Visit(PackedMove move, int ply, int depth, int alpha, int be
     return score;
 }
 
+// Principal-variation search of one move: the first with the full window, the others with a
+// null window (late quiet ones reduced) and again in full when they beat alpha.
+int Engine::Worker::SearchMove(PackedMove m, int i, bool quiet, int ply, int depth, int alpha,
+                               int beta, bool pv_node) {
+    if (i == 0)
+        return Visit(m, ply, depth - 1, alpha, beta, pv_node);
+    const int reduction = depth >= 3 && i >= 4 && quiet ? 1 + (depth >= 6 && i >= 12) : 0;
+    int score = Visit(m, ply, depth - 1 - reduction, alpha, alpha + 1, false);
+    if (score > alpha && reduction > 0)
+        score = Visit(m, ply, depth - 1, alpha, alpha + 1, false);
+    if (score > alpha && score < beta && pv_node)
+        score = Visit(m, ply, depth - 1, alpha, beta, true);
+    return score;
+}
+
+// `m` is the best move at `ply` so far: its line is the child's line behind it.
+void Engine::Worker::KeepLine(PackedMove m, int ply) {
+    pv_[size_t(ply)][size_t(ply)] = m;
+    for (int j = ply + 1; j < pv_length_[size_t(ply + 1)]; ++j)
+        pv_[size_t(ply)][size_t(j)] = pv_[size_t(ply + 1)][size_t(j)];
+    pv_length_[size_t(ply)] = std::max(pv_length_[size_t(ply + 1)], ply + 1);
+}
+
 int Engine::Worker::Search(int depth, int alpha, int beta, int ply, bool pv_node) {
     pv_length_[size_t(ply)] = ply;
     if (depth <= 0)
@@ -219,35 +274,42 @@ int Engine::Worker::Search(int depth, int alpha, int beta, int ply, bool pv_node
     const int alpha0 = alpha;
     int best = -kInfinity;
     PackedMove best_move = 0;
-    for (int i = 0; i < p.list.size; ++i) {
-        const PackedMove m = PickNext(p, i);
-        const bool quiet = p.scores[size_t(i)] < kKiller;
-        int score;
-        if (i == 0) {
-            score = Visit(m, ply, depth - 1, alpha, beta, pv_node);
-        } else {
-            const int reduction = depth >= 3 && i >= 4 && quiet ? 1 + (depth >= 6 && i >= 12) : 0;
-            score = Visit(m, ply, depth - 1 - reduction, alpha, alpha + 1, false);
-            if (score > alpha && reduction > 0)
-                score = Visit(m, ply, depth - 1, alpha, alpha + 1, false);
-            if (score > alpha && score < beta && pv_node)
-                score = Visit(m, ply, depth - 1, alpha, beta, true);
-        }
-        if (aborted_)
-            return 0;
-        if (score > best) {
-            best = score;
-            best_move = m;
-            if (score > alpha) {
-                alpha = score;
-                pv_[size_t(ply)][size_t(ply)] = m;
-                for (int j = ply + 1; j < pv_length_[size_t(ply + 1)]; ++j)
-                    pv_[size_t(ply)][size_t(j)] = pv_[size_t(ply + 1)][size_t(j)];
-                pv_length_[size_t(ply)] = std::max(pv_length_[size_t(ply + 1)], ply + 1);
-                if (alpha >= beta) {
-                    if (quiet)
-                        UpdateQuiet(m, depth, ply);
-                    break;
+    // With other threads on the same tree, a move one of them is searching waits for a second
+    // pass; the first move is everyone's and is never put off.
+    const bool share = busy_ != nullptr && depth >= kBusyDepth;
+    int deferred = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int n = pass == 0 ? p.list.size : deferred;
+        for (int k = 0; k < n; ++k) {
+            const int i = pass == 0 ? k : p.deferred[size_t(k)];
+            const PackedMove m = pass == 0 ? PickNext(p, i) : p.list.moves[size_t(i)];
+            const bool quiet = p.scores[size_t(i)] < kKiller;
+            uint64_t key = 0;
+            if (share && i > 0) {
+                key = BusyMoves::Key(pos_.Hash(), m);
+                if (pass == 0 && busy_->Busy(key)) {
+                    p.deferred[size_t(deferred++)] = uint16_t(i);
+                    continue;
+                }
+                busy_->Enter(key);
+            }
+            const int score = SearchMove(m, i, quiet, ply, depth, alpha, beta, pv_node);
+            if (key != 0)
+                busy_->Leave(key);
+            if (aborted_)
+                return 0;
+            if (score > best) {
+                best = score;
+                best_move = m;
+                if (score > alpha) {
+                    alpha = score;
+                    KeepLine(m, ply);
+                    if (alpha >= beta) {
+                        if (quiet)
+                            UpdateQuiet(m, depth, ply);
+                        pass = 2;
+                        break;
+                    }
                 }
             }
         }
@@ -340,7 +402,8 @@ std::vector<Tafl::Move> Engine::Worker::PrincipalVariation() const {
 
 void Engine::Worker::Prepare(const Tafl::Board& board, int side,
                              const std::vector<Tafl::Move>& history, const Limits& limits,
-                             const std::atomic<bool>* stop, uint64_t seed) {
+                             const std::atomic<bool>* stop, const std::atomic<bool>* done,
+                             bool shared, uint64_t seed) {
     pos_.Build(board, side);
     const size_t cells = size_t(pos_.Cells());
     history_.assign(2 * cells * cells, 0);
@@ -351,10 +414,12 @@ void Engine::Worker::Prepare(const Tafl::Board& board, int side,
     root_index_ = int(history.size());
     limits_ = limits;
     stop_ = stop;
+    done_ = done;
+    busy_ = shared ? &busy_table_ : nullptr;
     nodes_ = 0;
     published_ = 0;
     aborted_ = false;
-    jitter_state_ = seed * 0x9E3779B97F4A7C15ull + 1;
+    jitter_state_ = (seed + uint64_t(thread_)) * 0x9E3779B97F4A7C15ull + 1;
     start_ = std::chrono::steady_clock::now();
     // Some room for answering: the caller counts from before the board was read.
     deadline_ = start_ + std::chrono::milliseconds(limits.movetime_ms -
@@ -371,6 +436,8 @@ Result Engine::Worker::Iterate(int first_depth, const std::function<void(int, in
     result.best = pos_.ToMove(root.list.moves[0]);
     const int max_depth = limits_.depth > 0 ? std::min(limits_.depth, kMaxPly - 2) : kMaxPly - 2;
     for (int depth = std::min(first_depth, max_depth); depth <= max_depth; ++depth) {
+        if (depth < max_depth && Skips(thread_, depth))
+            continue;
         const int score = Search(depth, -kInfinity, kInfinity, 0, true);
         // A stopped iteration still counts when its first (the previous best) move was done.
         if (pv_length_[0] > 0) {
@@ -396,50 +463,68 @@ Result Engine::Worker::Iterate(int first_depth, const std::function<void(int, in
     return result;
 }
 
+uint64_t Engine::NodesSearched() const {
+    uint64_t n = 0;
+    for (int i = 0; i < threads_; ++i)
+        n += workers_[size_t(i)]->Nodes();
+    return n;
+}
+
+void Engine::Report(int depth, int score, std::vector<Tafl::Move> pv,
+                    std::chrono::steady_clock::time_point start) const {
+    Info info;
+    info.depth = depth;
+    info.score = score;
+    info.nodes = NodesSearched();
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    info.elapsed_ms = int(us / 1000);
+    info.nps = us > 0 ? uint64_t(double(info.nodes) * 1e6 / double(us)) : 0;
+    info.pv = std::move(pv);
+    on_info_(info);
+}
+
 Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
                      const Limits& limits, const std::atomic<bool>* stop) {
     while (int(workers_.size()) < threads_)
-        workers_.push_back(std::make_unique<Worker>(table_));
+        workers_.push_back(std::make_unique<Worker>(table_, *busy_, int(workers_.size())));
     const auto start = std::chrono::steady_clock::now();
-    Worker& main = *workers_[0];
-    main.Prepare(board, side, history, limits, stop, seed_);
-
-    // The other threads search the same tree on the same table, every second one a move
-    // deeper, until the first has answered; what they store steers it.
+    const bool shared = threads_ > 1;
     std::atomic<bool> done{false};
     Limits open;
     open.depth = limits.depth;
+    for (int i = 0; i < threads_; ++i)
+        workers_[size_t(i)]->Prepare(board, side, history, i == 0 ? limits : open, stop, &done,
+                                     shared, seed_);
+
+    // The other threads search the same tree on the same table until one thread has answered;
+    // what they store steers the others. With a depth limit the first thread to complete it
+    // answers for all (only the helpers' depth is limited); without one the first thread
+    // answers on its own limits.
+    std::atomic<int> first{-1};
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads_; ++i) {
-        Worker& w = *workers_[size_t(i)];
-        w.Prepare(board, side, history, open, &done, seed_ + uint64_t(i));
-        helpers.emplace_back([&w, i] { w.Iterate(1 + i % 2, nullptr); });
+        helpers.emplace_back([&, i] {
+            Worker& w = *workers_[size_t(i)];
+            w.answer_ = w.Iterate(1 + i % 2, nullptr);
+            if (limits.depth > 0 && w.answer_.depth >= limits.depth && Claim(first, i))
+                done = true;
+        });
     }
-    auto nodes = [&] {
-        uint64_t n = 0;
-        for (int i = 0; i < threads_; ++i)
-            n += workers_[size_t(i)]->Nodes();
-        return n;
-    };
-    Result result = main.Iterate(1, [&](int depth, int score) {
-        if (!on_info_)
-            return;
-        Info info;
-        info.depth = depth;
-        info.score = score;
-        info.nodes = nodes();
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-        info.elapsed_ms = int(us / 1000);
-        info.nps = us > 0 ? uint64_t(double(info.nodes) * 1e6 / double(us)) : 0;
-        info.pv = main.PrincipalVariation();
-        on_info_(info);
+    Worker& main = *workers_[0];
+    main.answer_ = main.Iterate(1, [&](int depth, int score) {
+        if (on_info_)
+            Report(depth, score, main.PrincipalVariation(), start);
     });
+    Claim(first, 0);
     done = true;
     for (std::thread& t : helpers)
         t.join();
-    result.nodes = nodes();
+    Result result = std::move(workers_[size_t(first.load())]->answer_);
+    if (first.load() != 0 && on_info_)
+        Report(result.depth, result.score, result.pv, start);
+    result.nodes = NodesSearched();
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/strong/busy_moves.h"
 #include "ai/strong/position.h"
 #include "ai/strong/transposition.h"
 #include "rules/board.h"
@@ -70,13 +71,18 @@ class Engine {
                  const Limits& limits, const std::atomic<bool>* stop = nullptr);
 
     // Threads searching together on the shared table (1 by default); with more than one the
-    // answer may differ from run to run.
+    // answer may differ from run to run, and under a depth limit it comes from whichever
+    // thread first completes that depth (the last Info then reports that thread's line).
     void Threads(int n) { threads_ = std::max(1, std::min(n, 64)); }
 
   private:
     struct Worker;
+    uint64_t NodesSearched() const;
+    void Report(int depth, int score, std::vector<Tafl::Move> pv,
+                std::chrono::steady_clock::time_point start) const;
 
     TranspositionTable table_;
+    std::unique_ptr<BusyMoves> busy_ = std::make_unique<BusyMoves>();
     std::vector<std::unique_ptr<Worker>> workers_;
     uint64_t seed_ = 1;
     int threads_ = 1;

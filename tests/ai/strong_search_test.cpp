@@ -23,8 +23,9 @@ Rules Flags(bool enclosure, bool corner_exit) {
 }
 
 Strong::Result Think(const BoardPtr& board, int side, int depth,
-                     const std::vector<Move>& history = {}) {
+                     const std::vector<Move>& history = {}, int threads = 1) {
     Engine engine(1);
+    engine.Threads(threads);
     Limits limits;
     limits.depth = depth;
     return engine.Think(*board, side, history, limits);
@@ -42,11 +43,9 @@ struct Pinned {
     Move best;
 };
 
-}  // namespace
-
-// Small positions with one right answer, at every depth.
-TEST(StrongSearch, PlaysTheOnlyRightMove) {
-    const Pinned cases[] = {
+// Small positions with one right answer.
+std::vector<Pinned> PinnedCases() {
+    return {
         {"the King walks out to an exit",
          {"x.....x", ".......", "...t...", "K..t...", ".......", "t......", "x.....x"},
          Flags(false, true),
@@ -73,9 +72,14 @@ TEST(StrongSearch, PlaysTheOnlyRightMove) {
          0,
          Move(0, 3, 0, 1)},
     };
-    for (const Pinned& c : cases) {
+}
+
+// At every depth, on one thread and with threads sharing the table.
+void ExpectTheOnlyRightMove(int threads) {
+    for (const Pinned& c : PinnedCases()) {
         for (int depth : {1, 2, 4}) {
-            const Strong::Result r = Think(DiagramBoard(c.rows, c.rules), c.side, depth);
+            const Strong::Result r =
+                Think(DiagramBoard(c.rows, c.rules), c.side, depth, {}, threads);
             ASSERT_TRUE(r.found) << c.what;
             EXPECT_EQ(r.best, c.best)
                 << c.what << " at depth " << depth << ": " << r.best.ToString();
@@ -84,15 +88,27 @@ TEST(StrongSearch, PlaysTheOnlyRightMove) {
     }
 }
 
+}  // namespace
+
+TEST(StrongSearch, PlaysTheOnlyRightMove) {
+    ExpectTheOnlyRightMove(1);
+}
+
+TEST(StrongSearch, SeveralThreadsPlayTheOnlyRightMove) {
+    ExpectTheOnlyRightMove(4);
+}
+
+namespace {
+
 // A King with one open line to a corner is stopped: the only answers close the line.
-TEST(StrongSearch, ClosesTheKingsOnlyLine) {
+void ExpectTheKingsOnlyLineClosed(int threads) {
     const auto board = [] {
         return DiagramBoard(
             {"x..Kt.x", "...t...", ".......", "......T", "..t....", ".......", "x.....x"},
             Flags(true, true));
     };
     for (int depth : {2, 4}) {
-        const Strong::Result r = Think(board(), 0, depth);
+        const Strong::Result r = Think(board(), 0, depth, {}, threads);
         ASSERT_TRUE(r.found);
         EXPECT_TRUE(r.best == Move(2, 2, 2, 6)) << "depth " << depth << ": " << r.best.ToString();
         RulesMatch match(board());
@@ -104,7 +120,7 @@ TEST(StrongSearch, ClosesTheKingsOnlyLine) {
 
 // The move that would be a side's third repetition loses; with the same board and no such
 // history the engine plays it.
-TEST(StrongSearch, AvoidsTheThirdRepetition) {
+void ExpectTheThirdRepetitionAvoided(int threads) {
     const BoardPtr start =
         Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/brandubh.json", false);
     RulesMatch match(start);
@@ -130,11 +146,29 @@ TEST(StrongSearch, AvoidsTheThirdRepetition) {
         history.push_back(m);
     }
     ASSERT_TRUE(match.Active());
-    const Strong::Result r = Think(match.Board().board, 1, 3, history);
+    const Strong::Result r = Think(match.Board().board, 1, 3, history, threads);
     EXPECT_NE(r.best, a);
     EXPECT_FALSE(r.score < -Strong::kWin + Strong::kMaxPly) << r.score;
     EXPECT_EQ(match.Play(r.best, events), "");
     EXPECT_TRUE(match.Active());
+}
+
+}  // namespace
+
+TEST(StrongSearch, ClosesTheKingsOnlyLine) {
+    ExpectTheKingsOnlyLineClosed(1);
+}
+
+TEST(StrongSearch, AvoidsTheThirdRepetition) {
+    ExpectTheThirdRepetitionAvoided(1);
+}
+
+TEST(StrongSearch, SeveralThreadsCloseTheKingsOnlyLine) {
+    ExpectTheKingsOnlyLineClosed(4);
+}
+
+TEST(StrongSearch, SeveralThreadsAvoidTheThirdRepetition) {
+    ExpectTheThirdRepetitionAvoided(4);
 }
 
 TEST(StrongSearch, TheSameSeedAndNodeLimitPlayTheSameMove) {
@@ -234,4 +268,28 @@ TEST(StrongSearch, SeveralThreadsShareTheTable) {
         DiagramBoard({"x.....x", ".......", "...t...", "K..t...", ".......", "t......", "x.....x"},
                      Flags(false, true));
     EXPECT_EQ(engine.Think(*escape, 1, {}, limits).best, Move(0, 3, 0, 6));
+}
+
+// Whichever thread answers, the last report is of the depth asked for and its line starts with
+// the move answered.
+TEST(StrongSearch, SeveralThreadsReportTheAnsweringLine) {
+    const BoardPtr board =
+        Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/assets/maps/brandubh.json", false);
+    Engine engine(4);
+    engine.Threads(4);
+    std::vector<Strong::Info> infos;
+    engine.OnInfo([&](const Strong::Info& i) { infos.push_back(i); });
+    Limits limits;
+    limits.depth = 5;
+    for (int run = 0; run < 3; ++run) {
+        infos.clear();
+        engine.ClearTable();
+        const Strong::Result r = engine.Think(*board, 0, {}, limits);
+        ASSERT_FALSE(infos.empty());
+        EXPECT_EQ(r.depth, 5);
+        EXPECT_EQ(infos.back().depth, 5);
+        ASSERT_FALSE(infos.back().pv.empty());
+        EXPECT_EQ(infos.back().pv.front(), r.best);
+        EXPECT_EQ(infos.back().score, r.score);
+    }
 }
