@@ -33,16 +33,17 @@ inline v128_t Mul(v128_t a, v128_t b) {
 inline v128_t Shr8(v128_t v) {
     return wasm_u16x8_shr(v, 8);
 }
-// x / 255 for x up to 255 * 255, as (x + 1 + (x >> 8)) >> 8.
+// x / 255 for x up to 255 * 255, as (x + 1 + (x >> 8)) >> 8: the rounding average halves the
+// sum without losing its top bit.
 inline v128_t Div255(v128_t x) {
-    return Shr8(wasm_i16x8_add(wasm_i16x8_add(x, wasm_i16x8_splat(1)), Shr8(x)));
+    return wasm_u16x8_shr(wasm_u16x8_avgr(x, Shr8(x)), 7);
 }
 inline v128_t SwapWords(v128_t v) {
     return wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
 }
-// A pixel of alpha 0 keeps the target, one of 255 is the source.
-inline v128_t Ends(v128_t s, v128_t d, v128_t blended) {
-    const v128_t alpha = wasm_u32x4_shr(s, 24);
+// A pixel of alpha 0 keeps the target, one of 255 is the source (`alpha`: the source's, in
+// 32-bit lanes).
+inline v128_t Ends(v128_t s, v128_t d, v128_t alpha, v128_t blended) {
     blended = wasm_v128_bitselect(s, blended, wasm_i32x4_eq(alpha, wasm_i32x4_splat(255)));
     return wasm_v128_bitselect(d, blended, wasm_i32x4_eq(alpha, wasm_i32x4_splat(0)));
 }
@@ -96,7 +97,7 @@ inline int OverArgb(const Uint32* src, Uint32* dst, int n) {
                                                  wasm_v128_xor(alpha, wasm_i32x4_splat(0xff))),
                                   8));
         const v128_t blended = wasm_v128_or(wasm_v128_or(b1, b2), wasm_i32x4_shl(da, 24));
-        wasm_v128_store(dst + i, Ends(s, d, blended));
+        wasm_v128_store(dst + i, Ends(s, d, alpha, blended));
     }
     return i;
 }
@@ -115,7 +116,7 @@ inline int OverAbgr(const Uint32* src, Uint32* dst, int n) {
         const v128_t s = wasm_v128_load(src + i);
         const v128_t d = wasm_v128_load(dst + i);
         const v128_t blended = Pack(OverAbgrHalf(Low(s), Low(d)), OverAbgrHalf(High(s), High(d)));
-        wasm_v128_store(dst + i, Ends(s, d, blended));
+        wasm_v128_store(dst + i, Ends(s, d, wasm_u32x4_shr(s, 24), blended));
     }
     return i;
 }
