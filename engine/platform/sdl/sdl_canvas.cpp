@@ -753,11 +753,11 @@ bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Ve
         key.xy[2 * i + 1] = static_cast<int>(quad[i].position.y);
         key.uv[2 * i] = static_cast<int>(quad[i].tex_coord.x * item.texture->Width());
         key.uv[2 * i + 1] = static_cast<int>(quad[i].tex_coord.y * item.texture->Height());
-        // SDL cuts a triangle's pixels to the target and truncates its vertices towards zero,
-        // as the key does; what it fills is the same moved by whole pixels. Not far past the
-        // target, where the kept triangles would grow large.
-        const SDL_FPoint& p = quad[i].position;
-        if (!(p.x > -size.x && p.y > -size.y && p.x < 2.0f * size.x && p.y < 2.0f * size.y)) {
+        // Kept away from the edges, where SDL clips, and from negative positions, which it
+        // truncates towards zero.
+        if (quad[i].position.x < 2 || quad[i].position.y < 2 ||
+            quad[i].position.x > static_cast<float>(size.x - 3) ||
+            quad[i].position.y > static_cast<float>(size.y - 3)) {
             return false;
         }
     }
