@@ -24,6 +24,11 @@ class AlphaRuns {
 
     // Rows of `w` pixels, `pitch` bytes apart.
     void Build(const void* pixels, int pitch, int w, int h);
+    bool Built() const { return !first_.empty(); }
+    void Reset() {
+        runs_.clear();
+        first_.clear();
+    }
     // Row y's runs, left to right, together covering the row.
     std::span<const Run> Row(int y) const {
         return {runs_.data() + first_[static_cast<size_t>(y)],

@@ -474,14 +474,27 @@ bool SdlCanvas::CoversTarget(const SDL_Rect& rect) const {
 }
 
 // Straight into the surface, giving the pixels SDL's blit would.
-void SdlCanvas::BlitDirect(const Sized& sized, const SDL_Rect& rect, const SDL_Rect& part,
+void SdlCanvas::BlitDirect(Sized& sized, const SDL_Rect& rect, const SDL_Rect& part,
                            SDL_Color color) {
     const bool modulated = (color.r & color.g & color.b & color.a) != 255;
-    BlendRuns(*sized.surface, sized.runs, {rect.x, rect.y}, part, color, modulated);
+    BlendRuns(*sized.surface, KeptRuns(sized.runs, *sized.surface, sized.made),
+              sized.opaque ? AlphaRuns::Kind::kOpaque : AlphaRuns::Kind::kMixed, {rect.x, rect.y},
+              part, color, modulated);
 }
 
-void SdlCanvas::BlendRuns(const SDL_Surface& from, const AlphaRuns& runs, SDL_Point at,
-                          const SDL_Rect& part, SDL_Color color, bool modulated) {
+const AlphaRuns* SdlCanvas::KeptRuns(AlphaRuns& runs, const SDL_Surface& surface,
+                                     uint64_t made) const {
+    if (made == draws_) {
+        return nullptr;
+    }
+    if (!runs.Built()) {
+        runs.Build(surface.pixels, surface.pitch, surface.w, surface.h);
+    }
+    return &runs;
+}
+
+void SdlCanvas::BlendRuns(const SDL_Surface& from, const AlphaRuns* runs, AlphaRuns::Kind whole,
+                          SDL_Point at, const SDL_Rect& part, SDL_Color color, bool modulated) {
     const bool argb = from.format->format == SDL_PIXELFORMAT_ARGB8888;
     const int x0 = part.x - at.x;
     const int x1 = x0 + part.w;
@@ -500,7 +513,8 @@ void SdlCanvas::BlendRuns(const SDL_Surface& from, const AlphaRuns& runs, SDL_Po
             __builtin_prefetch(reinterpret_cast<const Uint8*>(out) + kAhead * surface_->pitch, 1);
         }
 #endif
-        for (const AlphaRuns::Run& run : runs.Row(y - at.y)) {
+        const AlphaRuns::Run all{x0, part.w, whole};
+        for (const AlphaRuns::Run& run : runs ? runs->Row(y - at.y) : std::span(&all, 1)) {
             if (run.x >= x1) {
                 break;
             }
@@ -603,7 +617,8 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
             out[x] = keep_argb ? (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu) : p;
         }
     }
-    entry.runs.Build(entry.surface->pixels, entry.surface->pitch, w, h);
+    entry.runs.Reset();
+    entry.made = draws_;
     entry.texture.reset();  // made again from the new pixels when the renderer needs one
     entry.owner = item.texture;
     entry.version = texture.Version();
@@ -785,7 +800,8 @@ bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Ve
         SDL_Rect part;
         if (SDL_IntersectRect(&placed, &clip_, &part)) {
             // SDL blends a triangle's texels with its generic arithmetic, whatever the colour.
-            BlendRuns(*from, entry.runs[t], entry.origin[t], part, color, true);
+            BlendRuns(*from, KeptRuns(entry.runs[t], *from, entry.made), AlphaRuns::Kind::kMixed,
+                      entry.origin[t], part, color, true);
         }
     }
     return true;
@@ -834,12 +850,13 @@ bool SdlCanvas::MakeTurned(const DrawItem& item, const SDL_Vertex quad[5], Turne
         SDL_RenderFlush(renderer.get());
         texture.reset();
         renderer.reset();
-        entry.runs[t].Build(surface->pixels, surface->pitch, surface->w, surface->h);
+        entry.runs[t].Reset();
         entry.triangles[t] = std::move(surface);
         entry.origin[t] = origin;
     }
     entry.owner = item.texture;
     entry.version = source.Version();
+    entry.made = draws_;
     return true;
 }
 
