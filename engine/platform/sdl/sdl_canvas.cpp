@@ -768,11 +768,13 @@ bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Ve
         key.xy[2 * i + 1] = static_cast<int>(quad[i].position.y);
         key.uv[2 * i] = static_cast<int>(quad[i].tex_coord.x * item.texture->Width());
         key.uv[2 * i + 1] = static_cast<int>(quad[i].tex_coord.y * item.texture->Height());
-        // Kept away from the edges, where SDL clips, and from negative positions, which it
-        // truncates towards zero.
-        if (quad[i].position.x < 2 || quad[i].position.y < 2 ||
-            quad[i].position.x > static_cast<float>(size.x - 3) ||
-            quad[i].position.y > static_cast<float>(size.y - 3)) {
+        // SDL cuts a triangle's pixels to the target and truncates its vertices towards zero,
+        // as the key does: what it fills is the same moved by whole pixels. Not much past the
+        // edges, where the kept triangles would hold pixels that are never drawn.
+        constexpr float kMargin = 64;
+        const SDL_FPoint& p = quad[i].position;
+        if (!(p.x > -kMargin && p.y > -kMargin && p.x < static_cast<float>(size.x) + kMargin &&
+              p.y < static_cast<float>(size.y) + kMargin)) {
             return false;
         }
     }
