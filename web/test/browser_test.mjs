@@ -61,6 +61,12 @@ await check('WebTafl.TheMenuIsShownWithinThreeSecondsAtTheDevicesPixels', async 
   started = true;
 });
 
+// The canvas blends rows four pixels at a time with wasm SIMD; only a browser runs those loops.
+await check('WebTafl.TheCanvasSimdRowsGiveThePixelsOfThePlainLoops', async () => {
+  const unlike = await page.evaluate(() => Module._tafl_rows_unlike_portable());
+  expect(unlike === 0, `${unlike} rows differ from the plain loops'`);
+});
+
 await check('WebTafl.TapsPlayAMoveAgainstTheComputerAndItAnswers', async () => {
   expect(started, 'the page did not start');
   await game.tap('Question/Cancel');

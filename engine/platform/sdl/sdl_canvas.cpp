@@ -8,6 +8,8 @@
 
 #include "engine/gfx/texture_reduce.h"
 #include "engine/gfx/view_math.h"
+#include "engine/platform/sdl/blend_rows.h"
+#include "engine/platform/sdl/solid_triangle.h"
 
 namespace engine {
 
@@ -329,6 +331,9 @@ void SdlCanvas::DrawItems(const std::vector<DrawItem>& items, const Placed* plac
         if (item.texture && direct_ && DrawTurned(item, corners, size)) {
             continue;
         }
+        if (!item.texture && direct_ && FillSolid(item, corners)) {
+            continue;
+        }
         SDL_Texture* texture = nullptr;
         if (item.texture) {
             texture = Upload(item.texture);
@@ -468,137 +473,66 @@ bool SdlCanvas::CoversTarget(const SDL_Rect& rect) const {
     return rect.x <= 0 && rect.y <= 0 && rect.x + rect.w >= w && rect.y + rect.h >= h;
 }
 
-namespace {
-
-// x / 255 for x up to 255 * 255.
-inline Uint32 Div255(Uint32 x) {
-    return (x + 1 + (x >> 8)) >> 8;
-}
-
-// The rows below give, bit for bit, what SDL 2's software blitters give for the same source
-// format, flags and modulation; the tests compare frames against SDL's own output. They are
-// written without branches so that the compiler can vectorise them.
-
-// Rows are built twice on x86-64, the copy for AVX2 picked at load time where the CPU has it.
-// Not under ThreadSanitizer: the loader calls the picker before TSan's runtime is up, and the
-// instrumented picker crashes the program at start.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define TAFL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TAFL_ROW_CLONES
-#endif
-
-// ARGB8888 or ABGR8888 source word: the channel that lands in the low byte of ABGR8888.
-template <bool kArgb>
-inline Uint32 Red(Uint32 p) {
-    return kArgb ? (p >> 16) & 0xff : p & 0xff;
-}
-template <bool kArgb>
-inline Uint32 Blue(Uint32 p) {
-    return kArgb ? p & 0xff : (p >> 16) & 0xff;
-}
-
-// With colour or alpha modulation SDL uses its generic blitter: modulate, multiply by alpha,
-// then "over", every step divided by 255. (Multiplying by an alpha of 255 changes nothing, so
-// the generic blitter's test for it is left out.)
-template <bool kArgb>
-TAFL_ROW_CLONES void BlendModulatedRow(const Uint32* src, Uint32* dst, int n, SDL_Color m) {
-    for (int i = 0; i < n; ++i) {
-        const Uint32 p = src[i];
-        const Uint32 a = Div255((p >> 24) * m.a);
-        const Uint32 r = Div255(Div255(Red<kArgb>(p) * m.r) * a);
-        const Uint32 g = Div255(Div255(((p >> 8) & 0xff) * m.g) * a);
-        const Uint32 b = Div255(Div255(Blue<kArgb>(p) * m.b) * a);
-        const Uint32 q = dst[i];
-        const Uint32 k = 255 - a;
-        const Uint32 dr = r + Div255(k * (q & 0xff));
-        const Uint32 dg = g + Div255(k * ((q >> 8) & 0xff));
-        const Uint32 db = b + Div255(k * ((q >> 16) & 0xff));
-        const Uint32 da = a + Div255(k * (q >> 24));
-        dst[i] = da << 24 | db << 16 | dg << 8 | dr;
-    }
-}
-
-// A plain blend from ARGB8888: SDL's per-pixel alpha blitter, red and blue processed together,
-// divided by 256; transparent pixels leave the target, opaque ones replace it.
-TAFL_ROW_CLONES void BlendArgbRow(const Uint32* src, Uint32* dst, int n) {
-    for (int i = 0; i < n; ++i) {
-        const Uint32 argb = src[i];
-        const Uint32 s = (argb & 0xff00ff00u) | ((argb & 0xffu) << 16) | ((argb >> 16) & 0xffu);
-        const Uint32 d = dst[i];
-        const Uint32 alpha = s >> 24;
-        const Uint32 s1 = s & 0xff00ff;
-        const Uint32 d1 = d & 0xff00ff;
-        const Uint32 rb = (d1 + ((s1 - d1) * alpha >> 8)) & 0xff00ff;
-        const Uint32 s2 = s & 0xff00;
-        const Uint32 d2 = d & 0xff00;
-        const Uint32 g = (d2 + ((s2 - d2) * alpha >> 8)) & 0xff00;
-        const Uint32 da = alpha + ((d >> 24) * (alpha ^ 0xff) >> 8);
-        const Uint32 blended = rb | g | (da << 24);
-        dst[i] = alpha == 0 ? d : alpha == 255 ? s : blended;
-    }
-}
-
-// A plain blend between two ABGR8888 surfaces: SDL's MMX blitter, each channel (alpha with a
-// factor of 255) divided by 256 and saturated.
-TAFL_ROW_CLONES void BlendAbgrRow(const Uint32* src, Uint32* dst, int n) {
-    for (int i = 0; i < n; ++i) {
-        const Uint32 s = src[i];
-        const Uint32 d = dst[i];
-        const Uint32 alpha = s >> 24;
-        const Uint32 k = 255 - alpha;
-        const Uint32 r = std::min<Uint32>(((s & 0xff) * alpha >> 8) + ((d & 0xff) * k >> 8), 255);
-        const Uint32 g =
-            std::min<Uint32>((((s >> 8) & 0xff) * alpha >> 8) + (((d >> 8) & 0xff) * k >> 8), 255);
-        const Uint32 b = std::min<Uint32>(
-            (((s >> 16) & 0xff) * alpha >> 8) + (((d >> 16) & 0xff) * k >> 8), 255);
-        const Uint32 a = std::min<Uint32>((alpha * 255 >> 8) + ((d >> 24) * k >> 8), 255);
-        const Uint32 blended = a << 24 | b << 16 | g << 8 | r;
-        dst[i] = alpha == 0 ? d : alpha == 255 ? s : blended;
-    }
-}
-
-TAFL_ROW_CLONES void SwapRedBlueRow(const Uint32* src, Uint32* dst, int n) {
-    for (int i = 0; i < n; ++i) {
-        const Uint32 p = src[i];
-        dst[i] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
-    }
-}
-
-}  // namespace
-
 // Straight into the surface, giving the pixels SDL's blit would.
-void SdlCanvas::BlitDirect(const Sized& sized, const SDL_Rect& rect, const SDL_Rect& part,
+void SdlCanvas::BlitDirect(Sized& sized, const SDL_Rect& rect, const SDL_Rect& part,
                            SDL_Color color) {
-    const SDL_Surface* from = sized.surface.get();
-    const bool argb = from->format->format == SDL_PIXELFORMAT_ARGB8888;
     const bool modulated = (color.r & color.g & color.b & color.a) != 255;
-    const int n = part.w;
+    BlendRuns(*sized.surface, KeptRuns(sized.runs, *sized.surface, sized.made),
+              sized.opaque ? AlphaRuns::Kind::kOpaque : AlphaRuns::Kind::kMixed, {rect.x, rect.y},
+              part, color, modulated);
+}
+
+const AlphaRuns* SdlCanvas::KeptRuns(AlphaRuns& runs, const SDL_Surface& surface,
+                                     uint64_t made) const {
+    if (made == draws_) {
+        return nullptr;
+    }
+    if (!runs.Built()) {
+        runs.Build(surface.pixels, surface.pitch, surface.w, surface.h);
+    }
+    return &runs;
+}
+
+void SdlCanvas::BlendRuns(const SDL_Surface& from, const AlphaRuns* runs, AlphaRuns::Kind whole,
+                          SDL_Point at, const SDL_Rect& part, SDL_Color color, bool modulated) {
+    const bool argb = from.format->format == SDL_PIXELFORMAT_ARGB8888;
+    const int x0 = part.x - at.x;
+    const int x1 = x0 + part.w;
     [[maybe_unused]] constexpr int kAhead = 8;
     for (int y = part.y; y < part.y + part.h; ++y) {
-        const auto* in =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
-                                            static_cast<size_t>(y - rect.y) * from->pitch) +
-            (part.x - rect.x);
+        const auto* in = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(from.pixels) + static_cast<size_t>(y - at.y) * from.pitch);
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) +
                                               static_cast<size_t>(y) * surface_->pitch) +
                     part.x;
 #if defined(__GNUC__)
         // A narrow part (a seam between tiles) goes down a column, a cache line or two per row
         // that nothing fetches ahead: ask for them some rows early.
-        if (n <= 16 && y + kAhead < part.y + part.h) {
-            __builtin_prefetch(reinterpret_cast<const Uint8*>(in) + kAhead * from->pitch);
+        if (part.w <= 16 && y + kAhead < part.y + part.h) {
+            __builtin_prefetch(reinterpret_cast<const Uint8*>(in + x0) + kAhead * from.pitch);
             __builtin_prefetch(reinterpret_cast<const Uint8*>(out) + kAhead * surface_->pitch, 1);
         }
 #endif
-        if (modulated) {
-            argb ? BlendModulatedRow<true>(in, out, n, color)
-                 : BlendModulatedRow<false>(in, out, n, color);
-        } else if (sized.opaque) {
-            argb ? SwapRedBlueRow(in, out, n)
-                 : static_cast<void>(std::memcpy(out, in, static_cast<size_t>(n) * 4));
-        } else {
-            argb ? BlendArgbRow(in, out, n) : BlendAbgrRow(in, out, n);
+        const AlphaRuns::Run all{x0, part.w, whole};
+        for (const AlphaRuns::Run& run : runs ? runs->Row(y - at.y) : std::span(&all, 1)) {
+            if (run.x >= x1) {
+                break;
+            }
+            const int a = std::max(run.x, x0);
+            const int n = std::min(run.x + run.n, x1) - a;
+            if (n <= 0 || run.kind == AlphaRuns::Kind::kClear) {
+                continue;  // a clear run leaves the target as it is, modulated or not
+            }
+            const Uint32* s = in + a;
+            Uint32* d = out + (a - x0);
+            if (modulated) {
+                rows::Modulated(s, d, n, color, argb);
+            } else if (run.kind == AlphaRuns::Kind::kOpaque) {
+                argb ? rows::SwapRedBlue(s, d, n)
+                     : static_cast<void>(std::memcpy(d, s, static_cast<size_t>(n) * 4));
+            } else {
+                argb ? rows::OverArgb(s, d, n) : rows::OverAbgr(s, d, n);
+            }
         }
     }
 }
@@ -683,6 +617,8 @@ SdlCanvas::Sized* SdlCanvas::MakeSized(const DrawItem& item, const SizedKey& key
             out[x] = keep_argb ? (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu) : p;
         }
     }
+    entry.runs.Reset();
+    entry.made = draws_;
     entry.texture.reset();  // made again from the new pixels when the renderer needs one
     entry.owner = item.texture;
     entry.version = texture.Version();
@@ -724,6 +660,92 @@ void SdlCanvas::AddQuad(const DrawItem& item, const SDL_FPoint corners[4], SDL_T
     }
 }
 
+namespace {
+
+// SDL's software renderer fills two triangles of a batch that it takes for an upright
+// rectangle as one rect (SDL_SW_RenderGeometryRaw): its test, on triangle `prev` then `cur`.
+bool SdlTakesForRect(const SDL_Vertex v[5], const int prev[3], const int cur[3]) {
+    int shared = 0;
+    for (int j = 0; j < 3; ++j) {
+        shared += prev[j] == cur[0] || prev[j] == cur[1] || prev[j] == cur[2];
+    }
+    if (shared != 2) {
+        return false;
+    }
+    auto x = [&](int k) { return v[k].position.x; };
+    auto y = [&](int k) { return v[k].position.y; };
+    const int k0 = cur[0], k1 = cur[1], k2 = cur[2];
+    int a, b;  // its top-left and bottom-right vertices
+    if (x(k0) <= x(k1) && y(k0) <= y(k1)) {
+        a = x(k0) <= x(k2) && y(k0) <= y(k2) ? k0 : k2;
+    } else {
+        a = x(k1) <= x(k2) && y(k1) <= y(k2) ? k1 : k2;
+    }
+    if (x(k0) >= x(k1) && y(k0) >= y(k1)) {
+        b = x(k0) >= x(k2) && y(k0) >= y(k2) ? k0 : k2;
+    } else {
+        b = x(k1) >= x(k2) && y(k1) >= y(k2) ? k1 : k2;
+    }
+    auto other = [&](const int k[3]) {
+        return k[0] != a && k[0] != b ? k[0] : k[1] != a && k[1] != b ? k[1] : k[2];
+    };
+    auto square = [&](int c) {
+        return (x(a) == x(c) && y(b) == y(c)) || (y(a) == y(c) && x(b) == x(c));
+    };
+    return square(other(cur)) && square(other(prev));
+}
+
+}  // namespace
+
+// SDL fills each of the quad's triangles into a surface of its own and blends that over the
+// target (SDL_SW_FillTriangle): the same pixels come from blending the colour over the runs
+// each triangle fills.
+bool SdlCanvas::FillSolid(const DrawItem& item, const SDL_FPoint corners[4]) {
+    if constexpr (SDL_BYTEORDER != SDL_LIL_ENDIAN) {
+        return false;
+    }
+    SDL_Vertex quad[5];
+    QuadVertices(item, corners, false, quad);
+    SDL_Point points[5];
+    for (int i = 0; i < 5; ++i) {
+        const SDL_FPoint& p = quad[i].position;
+        constexpr auto kReach = static_cast<float>(kSolidTriangleReach);
+        if (!(std::abs(p.x) < kReach && std::abs(p.y) < kReach)) {
+            return false;  // far off (or not a number): left to SDL
+        }
+        // SDL truncates towards zero.
+        points[i] = {static_cast<int>(p.x), static_cast<int>(p.y)};
+    }
+    for (int t = 0; t < 3; ++t) {
+        if (SdlTakesForRect(quad, &kQuadIndices[3 * t], &kQuadIndices[3 * t + 3])) {
+            return false;
+        }
+    }
+    const SDL_Color color = quad[0].color;
+    if (color.a == 0) {
+        return true;
+    }
+    Flush();
+    ClearIfPending();
+    if (queued_) {
+        SDL_RenderFlush(renderer_);
+        queued_ = false;
+    }
+    const Uint32 pixel = static_cast<Uint32>(color.a) << 24 | static_cast<Uint32>(color.b) << 16 |
+                         static_cast<Uint32>(color.g) << 8 | color.r;
+    auto* pixels = static_cast<Uint8*>(surface_->pixels);
+    const int pitch = surface_->pitch;
+    for (int t = 0; t < 4; ++t) {
+        const SDL_Point triangle[3] = {points[kQuadIndices[3 * t]], points[kQuadIndices[3 * t + 1]],
+                                       points[kQuadIndices[3 * t + 2]]};
+        ForEachSolidTriangleRow(triangle, clip_, [&](int y, int x, int n) {
+            rows::SolidOver(
+                pixel, reinterpret_cast<Uint32*>(pixels + static_cast<size_t>(y) * pitch) + x, n);
+        });
+    }
+    return true;
+}
+
 size_t SdlCanvas::TurnedKeyHash::operator()(const TurnedKey& k) const {
     size_t h = std::hash<const void*>()(k.texture);
     for (int i = 0; i < 10; ++i) {
@@ -746,11 +768,13 @@ bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Ve
         key.xy[2 * i + 1] = static_cast<int>(quad[i].position.y);
         key.uv[2 * i] = static_cast<int>(quad[i].tex_coord.x * item.texture->Width());
         key.uv[2 * i + 1] = static_cast<int>(quad[i].tex_coord.y * item.texture->Height());
-        // Kept away from the edges, where SDL clips, and from negative positions, which it
-        // truncates towards zero.
-        if (quad[i].position.x < 2 || quad[i].position.y < 2 ||
-            quad[i].position.x > static_cast<float>(size.x - 3) ||
-            quad[i].position.y > static_cast<float>(size.y - 3)) {
+        // SDL cuts a triangle's pixels to the target and truncates its vertices towards zero,
+        // as the key does: what it fills is the same moved by whole pixels. Not much past the
+        // edges, where the kept triangles would hold pixels that are never drawn.
+        constexpr float kMargin = 64;
+        const SDL_FPoint& p = quad[i].position;
+        if (!(p.x > -kMargin && p.y > -kMargin && p.x < static_cast<float>(size.x) + kMargin &&
+              p.y < static_cast<float>(size.y) + kMargin)) {
             return false;
         }
     }
@@ -776,18 +800,10 @@ bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Ve
         const SDL_Surface* from = entry.triangles[t].get();
         const SDL_Rect placed{entry.origin[t].x, entry.origin[t].y, from->w, from->h};
         SDL_Rect part;
-        if (!SDL_IntersectRect(&placed, &clip_, &part)) {
-            continue;
-        }
-        for (int y = part.y; y < part.y + part.h; ++y) {
-            const auto* in =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
-                                                static_cast<size_t>(y - placed.y) * from->pitch) +
-                (part.x - placed.x);
-            auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface_->pixels) +
-                                                  static_cast<size_t>(y) * surface_->pitch) +
-                        part.x;
-            BlendModulatedRow<false>(in, out, part.w, color);
+        if (SDL_IntersectRect(&placed, &clip_, &part)) {
+            // SDL blends a triangle's texels with its generic arithmetic, whatever the colour.
+            BlendRuns(*from, KeptRuns(entry.runs[t], *from, entry.made), AlphaRuns::Kind::kMixed,
+                      entry.origin[t], part, color, true);
         }
     }
     return true;
@@ -836,11 +852,13 @@ bool SdlCanvas::MakeTurned(const DrawItem& item, const SDL_Vertex quad[5], Turne
         SDL_RenderFlush(renderer.get());
         texture.reset();
         renderer.reset();
+        entry.runs[t].Reset();
         entry.triangles[t] = std::move(surface);
         entry.origin[t] = origin;
     }
     entry.owner = item.texture;
     entry.version = source.Version();
+    entry.made = draws_;
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/gfx/draw_list.h"
 #include "engine/gfx/texture.h"
+#include "engine/platform/sdl/alpha_runs.h"
 #include "engine/platform/sdl/covered_region.h"
 #include "engine/platform/sdl/sdl_handles.h"
 
@@ -61,6 +62,8 @@ class SdlCanvas {
         SdlTexturePtr texture;  // the copy for the renderer, made when first needed
         bool opaque = false;
         bool invisible = false;  // every alpha byte 0: blending it changes nothing
+        AlphaRuns runs;          // of `surface`, once it is drawn in a later Draw than its making
+        uint64_t made = 0;       // the Draw that made it
         uint64_t last_used = 0;
     };
 
@@ -79,6 +82,8 @@ class SdlCanvas {
         std::weak_ptr<Texture> owner;
         uint64_t version = 0;
         SdlSurfacePtr triangles[4];
+        AlphaRuns runs[4];  // as Sized's
+        uint64_t made = 0;
         SDL_Point origin[4];
         uint64_t last_used = 0;
     };
@@ -114,11 +119,21 @@ class SdlCanvas {
                    const Planned* plan);
     Sized* MakeSized(const DrawItem& item, const SizedKey& key);
     // `part` of a copy placed at `rect`; `part` inside both the copy and the surface.
-    void BlitDirect(const Sized& sized, const SDL_Rect& rect, const SDL_Rect& part,
-                    SDL_Color color);
+    void BlitDirect(Sized& sized, const SDL_Rect& rect, const SDL_Rect& part, SDL_Color color);
+    // A kept copy's runs, worked out the first time it is drawn again: a copy drawn in one frame
+    // only (a size passed in an animation, a sprite turning) is not worth the pass. Null till
+    // then.
+    const AlphaRuns* KeptRuns(AlphaRuns& runs, const SDL_Surface& surface, uint64_t made) const;
     bool CoversTarget(const SDL_Rect& rect) const;
     void ClearIfPending();
+    // `part` of a copy placed at `at`, blended (or copied, or left out) run by run; `part`
+    // inside both the copy and the surface. `modulated`: with SDL's generic arithmetic.
+    // Without runs each row is one of `whole`.
+    void BlendRuns(const SDL_Surface& from, const AlphaRuns* runs, AlphaRuns::Kind whole,
+                   SDL_Point at, const SDL_Rect& part, SDL_Color color, bool modulated);
     bool DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Vec2i size);
+    // A solid quad straight into the surface, as SDL's triangles would fill it.
+    bool FillSolid(const DrawItem& item, const SDL_FPoint corners[4]);
     bool MakeTurned(const DrawItem& item, const SDL_Vertex vertices[5], Turned& entry);
     void AddQuad(const DrawItem& item, const SDL_FPoint corners[4], SDL_Texture* texture);
     void Flush();

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/audio/audio_mixer.h"
+#include "engine/platform/sdl/blend_rows.h"
 #include "engine/platform/sdl/sdl_audio_output.h"
 #include "engine/platform/sdl/sdl_frame_surface.h"
 #include "engine/platform/web/web_display.h"
@@ -124,6 +125,12 @@ class WebPlatform : public Platform {
 };
 
 }  // namespace
+
+// For the page's tests: how many of the canvas's rows with wasm SIMD give other pixels than their
+// portable loops (Module._tafl_rows_unlike_portable()).
+extern "C" EMSCRIPTEN_KEEPALIVE int tafl_rows_unlike_portable() {
+    return rows::CountRowsUnlikePortable();
+}
 
 std::unique_ptr<Platform> CreateWebPlatform(const WebPlatformOptions& options, std::string* error) {
     auto platform = std::make_unique<WebPlatform>(options);

@@ -670,6 +670,74 @@ DrawList LayeredList(Random& rng, Pool& pool, Vec2i size) {
     return list;
 }
 
+// A solid quad's colour: alphas at the ends of the blend's arithmetic, or anything.
+Color SolidColor(Random& rng) {
+    constexpr uint8_t kAlphas[] = {0, 1, 2, 127, 128, 253, 254, 255};
+    if (!rng.Chance(70)) {
+        return RandomColor(rng);
+    }
+    auto byte = [&] { return static_cast<uint8_t>(rng.Int(0, 255)); };
+    return Color::FromRgba8(byte(), byte(), byte(), kAlphas[rng.Int(0, 7)]);
+}
+
+// Corners of a quad that is no parallelogram: its second and third triangles around the
+// centre are the halves of an upright square, which SDL fills as one rect.
+void HalfSquares(Random& rng, Vec2i size, Vec2 out[4]) {
+    const float x = static_cast<float>(rng.Int(-2, size.x));
+    const float y = static_cast<float>(rng.Int(-2, size.y));
+    const float s = static_cast<float>(rng.Int(1, std::max(size.x, size.y)));
+    out[0] = {x + 2 * s, y + 2 * s};
+    out[1] = {x + s, y};
+    out[2] = {x, y};
+    out[3] = {x, y + s};
+}
+
+// Solid quads over the clear or a backdrop: upright, turned, flat, over the whole target or
+// far past it (beyond the reach of the canvas's own fill), and quads SDL fills in part as a
+// rect; colours with alphas at the edges.
+DrawList SolidList(Random& rng, Pool& pool, Vec2i size) {
+    DrawList list;
+    list.clear = RandomColor(rng);
+    if (rng.Chance(40)) {
+        list.overlay.push_back(Cover(rng, pool, size));
+    }
+    for (int i = rng.Int(1, 8); i > 0; --i) {
+        DrawItem item;
+        item.color = SolidColor(rng);
+        switch (rng.Int(0, 9)) {
+            case 0:
+            case 1:
+                Turned(rng, size, item.corners);
+                break;
+            case 2: {
+                const float far = rng.Chance(50) ? rng.Float(0, 10) : rng.Float(4000, 5000);
+                Rectangle(rng, -far, -far, size.x + 2 * far, size.y + 2 * far, item.corners);
+                break;
+            }
+            case 3:
+                HalfSquares(rng, size, item.corners);
+                break;
+            case 4: {
+                const float x = RandomStart(rng, 1, size.x);
+                const float y = RandomStart(rng, 1, size.y);
+                const bool flat_x = rng.Chance(50);
+                Rectangle(rng, x, y, flat_x ? 0 : RandomLength(rng, 20),
+                          flat_x ? RandomLength(rng, 20) : 0, item.corners);
+                break;
+            }
+            default: {
+                const float w = RandomLength(rng, rng.Int(1, 30));
+                const float h = RandomLength(rng, rng.Int(1, 30));
+                Rectangle(rng, RandomStart(rng, w, size.x), RandomStart(rng, h, size.y), w, h,
+                          item.corners);
+                break;
+            }
+        }
+        list.overlay.push_back(std::move(item));
+    }
+    return list;
+}
+
 // The next frame of a list: some of its textures get a new Version, some items show another
 // region or flip in the same place, some move.
 void NextFrame(Random& rng, DrawList& list) {
@@ -859,6 +927,11 @@ TEST_P(EngineSdlCanvasMatchesSdl, LayeredListsGiveSdlsOwnPixels) {
     Run(kSeed + 1, kCasesPerSize, LayeredList);
 }
 
+// The canvas fills solid quads itself, triangle by triangle as SDL does.
+TEST_P(EngineSdlCanvasMatchesSdl, SolidQuadsGiveSdlsOwnPixels) {
+    Run(kSeed + 4, kCasesPerSize, SolidList);
+}
+
 // Parts of the target: one to four rects, inside it or reaching out of it, some tiny, one
 // now and then the whole target.
 std::vector<SDL_Rect> RandomParts(Random& rng, Vec2i size) {
@@ -892,7 +965,9 @@ TEST_P(EngineSdlCanvasMatchesSdl, PartsDrawnAgainGiveTheWholeFramesPixels) {
     SdlCanvas whole_canvas(whole.renderer.get(), whole.surface.get());
     for (int n = 0; n < kCasesPerSize && failures_ < 3; ++n) {
         pool.Age(rng);
-        DrawList list = rng.Chance(50) ? RandomList(rng, pool, size) : LayeredList(rng, pool, size);
+        DrawList list = rng.Chance(20)   ? SolidList(rng, pool, size)
+                        : rng.Chance(50) ? RandomList(rng, pool, size)
+                                         : LayeredList(rng, pool, size);
         canvas_->Draw(list, size);
         const Pixels before = SurfacePixels(*ours_.surface);
         NextFrame(rng, list);
