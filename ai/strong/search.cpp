@@ -1,10 +1,10 @@
 #include "ai/strong/search.h"
 
 #include <algorithm>
-#include <iterator>
 #include <thread>
 
 #include "ai/strong/evaluation.h"
+#include "ai/strong/helper_depths.h"
 
 namespace Strong {
 
@@ -19,16 +19,6 @@ constexpr int kKiller = 1 << 26;
 constexpr int kShuffle = (1 << 20) - 1;  // a helper's root moves after the table move, captures
                                          // and killers come in an order of its own
 constexpr int kBusyDepth = 3;  // shallower subtrees are cheaper to search twice than to mark
-
-// Which depths a helper thread leaves out, so that the threads' iterations do not run in step:
-// helper i skips depth d when (d + phase) / size is odd (the target depth is never skipped).
-constexpr int kSkipSize[] = {1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3};
-constexpr int kSkipPhase[] = {0, 0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5};
-
-bool Skips(int thread, int depth) {
-    const size_t i = size_t(thread) % std::size(kSkipSize);
-    return thread > 0 && (depth + kSkipPhase[i]) / kSkipSize[i] % 2 == 1;
-}
 
 // A forced result is kept in the table relative to the node, not the root.
 int ToTable(int score, int ply) {
@@ -436,7 +426,7 @@ Result Engine::Worker::Iterate(int first_depth, const std::function<void(int, in
     result.best = pos_.ToMove(root.list.moves[0]);
     const int max_depth = limits_.depth > 0 ? std::min(limits_.depth, kMaxPly - 2) : kMaxPly - 2;
     for (int depth = std::min(first_depth, max_depth); depth <= max_depth; ++depth) {
-        if (depth < max_depth && Skips(thread_, depth))
+        if (depth < max_depth && HelperSkips(thread_, depth, limits_.depth > 0 ? max_depth : 0))
             continue;
         const int score = Search(depth, -kInfinity, kInfinity, 0, true);
         // A stopped iteration still counts when its first (the previous best) move was done.
