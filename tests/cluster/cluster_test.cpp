@@ -150,6 +150,11 @@ TEST_F(ClusterTest, PlayersOnTwoProcessesArePairedAndOnlyLegalMovesAreRelayed) {
     players.attacker->Send(MoveMessage(mirror.AnIllegalMove()));
     EXPECT_TRUE(players.defender->Quiet(Millis(300)));
     PlayMoves(players, mirror, 4);
+    // The leader plays each stored move as it hears it and stores none of them again.
+    for (const ServerChild* process : {one.get(), two.get()}) {
+        EXPECT_EQ(process->CountLines("this board lags the stored one"), 0u);
+        EXPECT_EQ(process->CountLines("match store refused a write"), 0u);
+    }
 }
 
 TEST_F(ClusterTest, PlayersOfAKilledProcessResumeTheirMatchOnAnother) {
