@@ -6,22 +6,11 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { chromium } from 'playwright-core';
-
-import { Game } from './phone.mjs';
+import { Game, launchPhone } from './phone.mjs';
 
 const [url, seconds = '4'] = process.argv.slice(2);
 const profile = mkdtempSync(join(tmpdir(), 'tafl-profile-'));
-const context = await chromium.launchPersistentContext(join(profile, 'run'), {
-  executablePath: process.env.TAFL_CHROMIUM,
-  headless: true,
-  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-  viewport: { width: 1080, height: 1920 },
-  deviceScaleFactor: 1,
-  hasTouch: true,
-  isMobile: true,
-});
+const context = await launchPhone(join(profile, 'run'), { width: 1080, height: 1920 }, 1);
 const page = context.pages()[0] || await context.newPage();
 await page.goto(url + '?play=Copenhagen');
 const game = new Game(page, profile);
