@@ -478,6 +478,8 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
                      const Limits& limits, const std::atomic<bool>* stop) {
     while (int(workers_.size()) < threads_)
         workers_.push_back(std::make_unique<Worker>(table_, int(workers_.size())));
+    if (threads_ > 1 && !busy_)
+        busy_ = std::make_unique<BusyMoves>();
     const auto start = std::chrono::steady_clock::now();
     BusyMoves* busy = threads_ > 1 ? busy_.get() : nullptr;
     std::atomic<bool> done{false};
