@@ -487,7 +487,9 @@ bool SdlCanvas::CoversTarget(const SDL_Rect& rect) const {
 void SdlCanvas::BlitDirect(Sized& sized, const SDL_Rect& rect, const SDL_Rect& part,
                            SDL_Color color) {
     const bool modulated = (color.r & color.g & color.b & color.a) != 255;
-    BlendRuns(*sized.surface, KeptRuns(sized.runs, *sized.surface, sized.made),
+    // An opaque copy is one opaque run a row: nothing to work out.
+    BlendRuns(*sized.surface,
+              sized.opaque ? nullptr : KeptRuns(sized.runs, *sized.surface, sized.made),
               sized.opaque ? AlphaRuns::Kind::kOpaque : AlphaRuns::Kind::kMixed, {rect.x, rect.y},
               part, color, modulated);
 }
