@@ -53,12 +53,12 @@ struct Ply {
 
 // One thread's search: its own position, buffers, killers and history over the shared table.
 struct alignas(64) Engine::Worker {
-    Worker(TranspositionTable& table, BusyMoves& busy, int thread)
-        : table_(table), busy_table_(busy), thread_(thread), plies_(kMaxPly + 1) {}
+    Worker(TranspositionTable& table, int thread)
+        : table_(table), thread_(thread), plies_(kMaxPly + 1) {}
 
     void Prepare(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
                  const Limits& limits, const std::atomic<bool>* stop, const std::atomic<bool>* done,
-                 bool shared, uint64_t seed);
+                 BusyMoves* busy, uint64_t seed);
     // Iterative deepening from `first_depth`; `report` gets each finished depth.
     Result Iterate(int first_depth, const std::function<void(int, int)>& report);
     std::vector<Tafl::Move> PrincipalVariation() const;
@@ -78,7 +78,6 @@ struct alignas(64) Engine::Worker {
     bool OpensLine(PackedMove move) const;
 
     TranspositionTable& table_;
-    BusyMoves& busy_table_;
     BusyMoves* busy_ = nullptr;  // while other threads search too
     const int thread_;           // 0 for the thread that answers without a depth limit
     Position pos_;
@@ -393,7 +392,7 @@ std::vector<Tafl::Move> Engine::Worker::PrincipalVariation() const {
 void Engine::Worker::Prepare(const Tafl::Board& board, int side,
                              const std::vector<Tafl::Move>& history, const Limits& limits,
                              const std::atomic<bool>* stop, const std::atomic<bool>* done,
-                             bool shared, uint64_t seed) {
+                             BusyMoves* busy, uint64_t seed) {
     pos_.Build(board, side);
     const size_t cells = size_t(pos_.Cells());
     history_.assign(2 * cells * cells, 0);
@@ -405,7 +404,7 @@ void Engine::Worker::Prepare(const Tafl::Board& board, int side,
     limits_ = limits;
     stop_ = stop;
     done_ = done;
-    busy_ = shared ? &busy_table_ : nullptr;
+    busy_ = busy;
     nodes_ = 0;
     published_ = 0;
     aborted_ = false;
@@ -478,15 +477,17 @@ void Engine::Report(int depth, int score, std::vector<Tafl::Move> pv,
 Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
                      const Limits& limits, const std::atomic<bool>* stop) {
     while (int(workers_.size()) < threads_)
-        workers_.push_back(std::make_unique<Worker>(table_, *busy_, int(workers_.size())));
+        workers_.push_back(std::make_unique<Worker>(table_, int(workers_.size())));
+    if (threads_ > 1 && !busy_)
+        busy_ = std::make_unique<BusyMoves>();
     const auto start = std::chrono::steady_clock::now();
-    const bool shared = threads_ > 1;
+    BusyMoves* busy = threads_ > 1 ? busy_.get() : nullptr;
     std::atomic<bool> done{false};
     Limits open;
     open.depth = limits.depth;
     for (int i = 0; i < threads_; ++i)
         workers_[size_t(i)]->Prepare(board, side, history, i == 0 ? limits : open, stop, &done,
-                                     shared, seed_);
+                                     busy, seed_);
 
     // The other threads search the same tree on the same table until one thread has answered;
     // what they store steers the others. With a depth limit the first thread to complete it

@@ -82,7 +82,7 @@ class Engine {
                 std::chrono::steady_clock::time_point start) const;
 
     TranspositionTable table_;
-    std::unique_ptr<BusyMoves> busy_ = std::make_unique<BusyMoves>();
+    std::unique_ptr<BusyMoves> busy_;  // made for the first search on several threads
     std::vector<std::unique_ptr<Worker>> workers_;
     uint64_t seed_ = 1;
     int threads_ = 1;

@@ -223,6 +223,16 @@ void SdlCanvas::DrawPart(const DrawList& list, Vec2i size) {
     }
 }
 
+// Whatever is batched or queued lands in the surface, before the canvas writes to it itself.
+void SdlCanvas::LandQueued() {
+    Flush();
+    ClearIfPending();
+    if (queued_) {
+        SDL_RenderFlush(renderer_);
+        queued_ = false;
+    }
+}
+
 void SdlCanvas::ClearIfPending() {
     if (!clear_pending_) {
         return;
@@ -477,7 +487,9 @@ bool SdlCanvas::CoversTarget(const SDL_Rect& rect) const {
 void SdlCanvas::BlitDirect(Sized& sized, const SDL_Rect& rect, const SDL_Rect& part,
                            SDL_Color color) {
     const bool modulated = (color.r & color.g & color.b & color.a) != 255;
-    BlendRuns(*sized.surface, KeptRuns(sized.runs, *sized.surface, sized.made),
+    // An opaque copy is one opaque run a row: nothing to work out.
+    BlendRuns(*sized.surface,
+              sized.opaque ? nullptr : KeptRuns(sized.runs, *sized.surface, sized.made),
               sized.opaque ? AlphaRuns::Kind::kOpaque : AlphaRuns::Kind::kMixed, {rect.x, rect.y},
               part, color, modulated);
 }
@@ -725,12 +737,7 @@ bool SdlCanvas::FillSolid(const DrawItem& item, const SDL_FPoint corners[4]) {
     if (color.a == 0) {
         return true;
     }
-    Flush();
-    ClearIfPending();
-    if (queued_) {
-        SDL_RenderFlush(renderer_);
-        queued_ = false;
-    }
+    LandQueued();
     const Uint32 pixel = static_cast<Uint32>(color.a) << 24 | static_cast<Uint32>(color.b) << 16 |
                          static_cast<Uint32>(color.g) << 8 | color.r;
     auto* pixels = static_cast<Uint8*>(surface_->pixels);
@@ -790,12 +797,7 @@ bool SdlCanvas::DrawTurned(const DrawItem& item, const SDL_FPoint corners[4], Ve
         }
     }
     entry.last_used = draws_;
-    Flush();
-    ClearIfPending();
-    if (queued_) {
-        SDL_RenderFlush(renderer_);
-        queued_ = false;
-    }
+    LandQueued();
     for (int t = 0; t < 4; ++t) {
         const SDL_Surface* from = entry.triangles[t].get();
         const SDL_Rect placed{entry.origin[t].x, entry.origin[t].y, from->w, from->h};

@@ -126,6 +126,7 @@ class SdlCanvas {
     const AlphaRuns* KeptRuns(AlphaRuns& runs, const SDL_Surface& surface, uint64_t made) const;
     bool CoversTarget(const SDL_Rect& rect) const;
     void ClearIfPending();
+    void LandQueued();
     // `part` of a copy placed at `at`, blended (or copied, or left out) run by run; `part`
     // inside both the copy and the surface. `modulated`: with SDL's generic arithmetic.
     // Without runs each row is one of `whole`.
