@@ -164,9 +164,7 @@ void Lobby::HandleInMatch(Player& player, const Message& message, Clock::time_po
         metrics_.Refused(Refusal::MoveOutOfMatch);
         MoveRefused(Who(player), Refusal::MoveOutOfMatch, "not in a match");
     } else {
-        const std::string& value = message.value;
-        Log(Who(player) + ": ignored matchend " +
-            (value == Actions::kWin || value == Actions::kDefeat ? value : "?"));
+        Log(IgnoredReport(Who(player), message.value));
     }
 }
 
