@@ -94,7 +94,6 @@ class Lobby : public SessionHandler, private MatchOwner {
     void StartMatch(std::shared_ptr<Match> match);
     // A makemove or matchend that came here: to the player's match, if it has one.
     void HandleInMatch(Player& player, const Message& message, Clock::time_point arrived);
-    void RefuseMove(const std::string& who, Refusal cause, const std::string& why);
     void PlayerLeft(Player& player);
     void PlayerReturned(Player& player);
     void Finish(std::shared_ptr<Match> match, const MatchResult& result);
@@ -103,7 +102,7 @@ class Lobby : public SessionHandler, private MatchOwner {
                                        std::vector<std::string> played);
     // Runs `work` at the home of `match`'s play: posted there, or at once when that is here.
     void AtPlay(const Match& match, std::function<void(MatchPlay&)> work);
-    // MatchOwner.
+    // MatchOwner. MoveRefused logs the lobby's own refusals too.
     void MatchEnded(uint64_t id, const MatchResult& result) override;
     void MatchMoved(uint64_t id, size_t before, const std::string& move) override;
     void MoveRefused(const std::string& who, Refusal cause, const std::string& why) override;

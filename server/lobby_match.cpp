@@ -162,20 +162,14 @@ void Lobby::HandleInMatch(Player& player, const Message& message, Clock::time_po
         });
     } else if (message.action == Actions::kMakeMove) {
         metrics_.Refused(Refusal::MoveOutOfMatch);
-        RefuseMove(Who(player), Refusal::MoveOutOfMatch, "not in a match");
+        MoveRefused(Who(player), Refusal::MoveOutOfMatch, "not in a match");
     } else {
-        const std::string& value = message.value;
-        Log(Who(player) + ": ignored matchend " +
-            (value == Actions::kWin || value == Actions::kDefeat ? value : "?"));
+        Log(IgnoredReport(Who(player), message.value));
     }
 }
 
-void Lobby::MoveRefused(const std::string& who, Refusal cause, const std::string& why) {
-    RefuseMove(who, cause, why);
-}
-
 // A client that sends nonsense in a loop gets one line a second per cause, not one per move.
-void Lobby::RefuseMove(const std::string& who, Refusal cause, const std::string& why) {
+void Lobby::MoveRefused(const std::string& who, Refusal cause, const std::string& why) {
     size_t skipped = 0;
     if (refusal_log_[size_t(cause)].Allow(LogThrottle::Clock::now(), skipped)) {
         Log(who + ": move refused, " + why +

@@ -21,6 +21,11 @@ std::string Result(int team, int winner) {
 
 }  // namespace
 
+std::string IgnoredReport(const std::string& who, const std::string& value) {
+    const bool known = value == Actions::kWin || value == Actions::kDefeat;
+    return who + ": ignored matchend " + (known ? value : "?");
+}
+
 MatchPlay::MatchPlay(MatchSetup setup, std::unique_ptr<RulesMatch> referee,
                      std::vector<std::string> played)
     : setup_(std::move(setup)),
@@ -145,8 +150,7 @@ void MatchPlay::Refuse(int team, Refusal cause, const std::string& why) {
 void MatchPlay::Report(int team, const std::string& value) {
     const std::string& who = setup_.who[size_t(team)];
     if (ended_ || (value != Actions::kWin && value != Actions::kDefeat)) {
-        setup_.log(who + ": ignored matchend " +
-                   (value == Actions::kWin || value == Actions::kDefeat ? value : "?"));
+        setup_.log(IgnoredReport(who, value));
         return;
     }
     if (!Decided()) {

@@ -26,6 +26,9 @@ struct MatchResult {
     long moves = 0;
 };
 
+// The log line for a matchend that counts for nothing, in a match or out of one.
+std::string IgnoredReport(const std::string& who, const std::string& value);
+
 // What a match tells its lobby; each call is posted to the lobby's executor.
 class MatchOwner {
   public:
