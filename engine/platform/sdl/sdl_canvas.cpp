@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "engine/gfx/texture_reduce.h"
@@ -738,17 +739,25 @@ bool SdlCanvas::FillSolid(const DrawItem& item, const SDL_FPoint corners[4]) {
         return true;
     }
     LandQueued();
-    const Uint32 pixel = static_cast<Uint32>(color.a) << 24 | static_cast<Uint32>(color.b) << 16 |
-                         static_cast<Uint32>(color.g) << 8 | color.r;
-    auto* pixels = static_cast<Uint8*>(surface_->pixels);
-    const int pitch = surface_->pitch;
+    struct Target {
+        Uint32 pixel;
+        Uint8* pixels;
+        int pitch;
+    };
+    const Target target{static_cast<Uint32>(color.a) << 24 | static_cast<Uint32>(color.b) << 16 |
+                            static_cast<Uint32>(color.g) << 8 | color.r,
+                        static_cast<Uint8*>(surface_->pixels), surface_->pitch};
+    // One reference captured: small enough for std::function to hold without allocating.
+    const std::function<void(int, int, int)> row = [&target](int y, int x, int n) {
+        rows::SolidOver(
+            target.pixel,
+            reinterpret_cast<Uint32*>(target.pixels + static_cast<size_t>(y) * target.pitch) + x,
+            n);
+    };
     for (int t = 0; t < 4; ++t) {
         const SDL_Point triangle[3] = {points[kQuadIndices[3 * t]], points[kQuadIndices[3 * t + 1]],
                                        points[kQuadIndices[3 * t + 2]]};
-        ForEachSolidTriangleRow(triangle, clip_, [&](int y, int x, int n) {
-            rows::SolidOver(
-                pixel, reinterpret_cast<Uint32*>(pixels + static_cast<size_t>(y) * pitch) + x, n);
-        });
+        ForEachSolidTriangleRow(triangle, clip_, row);
     }
     return true;
 }
