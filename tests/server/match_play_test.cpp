@@ -135,6 +135,7 @@ TEST_F(MatchPlayTest, AResignationEndsOnceAndWhatFollowsIsRefused) {
     EXPECT_EQ(owner_->ended.size(), 1u);
     EXPECT_EQ(links_[1]->heard.size(), heard);
     EXPECT_EQ(links_[0]->heard.size(), 0u);
+    ASSERT_FALSE(owner_->refused.empty());
     EXPECT_EQ(owner_->refused.back(), Refusal::MoveAfterEnd);
 }
 

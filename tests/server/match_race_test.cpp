@@ -83,7 +83,9 @@ TEST_F(ServerRaceTest, AMoveAndTheMoversResignationArriveInOrder) {
         ASSERT_TRUE(relayed) << i;
         EXPECT_EQ(MoveFromJson(relayed->value), move) << i;
         EXPECT_EQ(other.Read(), (Message{"matchend", "win"})) << i;
-        EXPECT_EQ(mover.ReadUntil("matchend")->value, "defeat") << i;
+        const auto end = mover.ReadUntil("matchend");
+        ASSERT_TRUE(end) << i;
+        EXPECT_EQ(end->value, "defeat") << i;
     });
     EXPECT_TRUE(LogHas("resigned"));
 }
@@ -104,7 +106,9 @@ TEST_F(ServerRaceTest, AMoveRacingTheOpponentsResignationEndsTheMatchOnce) {
         std::thread resign([&] { resigner.Send({"matchend", "defeat"}); });
         mover.Send(MoveMessage(move));
         resign.join();
-        EXPECT_EQ(mover.ReadUntil("matchend")->value, "win") << i;
+        const auto end = mover.ReadUntil("matchend");
+        ASSERT_TRUE(end) << i;
+        EXPECT_EQ(end->value, "win") << i;
         auto heard = resigner.Read();
         if (heard && heard->action == "makemove") {
             EXPECT_EQ(MoveFromJson(heard->value), move) << i;
