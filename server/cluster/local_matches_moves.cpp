@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kMatchLifetime = "86400";  // as the coordinator's store renews it
-
 // KEYS: match, moves, the match's channel, the coordinator's channel. ARGV: moves before, move,
 // lifetime, the channel's note, the coordinator's note. 'ok'; 'gone' when the match is not
 // running; else the number of moves the list holds.
@@ -102,7 +100,7 @@ void LocalMatches::Store(uint64_t id, Match& match, const Pending& move, const L
     const bool sent =
         command_({"EVAL", kPlay, "4", ClusterKeys::Match(id), ClusterKeys::Moves(id),
                   ClusterKeys::Played(id), ClusterKeys::kLobby, std::to_string(before), text,
-                  kMatchLifetime, PlayedNote(before, text), Dump(checked)},
+                  ClusterKeys::kMatchLifetime, PlayedNote(before, text), Dump(checked)},
                  [this, id, before, move, epoch = match.epoch,
                   alive = std::weak_ptr(alive_)](const std::optional<RedisValue>& reply) {
                      if (!alive.expired()) {
