@@ -14,6 +14,10 @@ inline const std::string kAliases = "tafl:aliases";  // hash: identity -> alias
 inline const std::string kLobby = "tafl:lobby";      // channel: to the coordinator
 inline const std::string kNodes = "tafl:nodes";      // channel: to every process
 
+// Seconds a match and its moves are kept after their last write: matches nobody plays any more
+// (every process gone for a day) do not stay for ever.
+inline constexpr const char* kMatchLifetime = "86400";
+
 inline std::string Match(uint64_t id) {
     return "tafl:match:" + std::to_string(id);  // hash: players and aliases by team
 }

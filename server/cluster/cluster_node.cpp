@@ -10,6 +10,7 @@
 
 #include "net/protocol_actions.h"
 #include "server/cluster/cluster_keys.h"
+#include "server/cluster/cluster_note.h"
 
 namespace {
 
@@ -37,10 +38,6 @@ std::string NodeName() {
     char name[32];
     std::snprintf(name, sizeof name, "%d-%08x", int(getpid()), unsigned(entropy()));
     return name;
-}
-
-std::string Dump(const nlohmann::json& note) {
-    return note.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -277,7 +274,7 @@ void ClusterNode::Subscribe(const std::string& channel, std::function<void()> su
 }
 
 void ClusterNode::Publish(const std::string& channel, const nlohmann::json& note) {
-    Command({"PUBLISH", channel, Dump(note)}, {});
+    Command({"PUBLISH", channel, DumpNote(note)}, {});
 }
 
 bool ClusterNode::Command(const std::vector<std::string>& args, RedisConnection::ReplyFn done) {

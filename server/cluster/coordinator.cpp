@@ -5,6 +5,7 @@
 
 #include "net/protocol_actions.h"
 #include "server/cluster/cluster_keys.h"
+#include "server/cluster/cluster_note.h"
 #include "server/match.h"
 #include "server/player.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 // Long enough for any note a closed connection's process sent before it heard of the close.
 constexpr auto kClosedKept = std::chrono::seconds(30);
-
-std::string Dump(const nlohmann::json& note) {
-    return note.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 }  // namespace
 
@@ -223,7 +220,7 @@ void Coordinator::SendTo(RemoteLink& link, const Message& message) {
         // has left the match.
         store_.Ended(std::exchange(link.match, 0));
     }
-    publish_(ClusterKeys::Node(link.node), Dump(note));
+    publish_(ClusterKeys::Node(link.node), DumpNote(note));
 }
 
 void Coordinator::Closed(RemoteLink& link, const std::string& reason, bool tell_node,
@@ -233,7 +230,7 @@ void Coordinator::Closed(RemoteLink& link, const std::string& reason, bool tell_
         if (when_sent) {
             note["when_sent"] = true;
         }
-        publish_(ClusterKeys::Node(link.node), Dump(note));
+        publish_(ClusterKeys::Node(link.node), DumpNote(note));
     }
     const auto it = links_.find(Key(link.node, link.session));
     if (it == links_.end() || it->second.get() != &link) {

@@ -4,12 +4,11 @@
 #include "net/identity_tag.h"
 #include "net/protocol_actions.h"
 #include "server/cluster/cluster_keys.h"
+#include "server/cluster/cluster_note.h"
 #include "server/cluster/local_matches.h"
 #include "server/cluster/played_note.h"
 
 namespace {
-
-constexpr const char* kMatchLifetime = "86400";  // as the coordinator's store renews it
 
 // KEYS: match, moves, the match's channel, the coordinator's channel. ARGV: moves before, move,
 // lifetime, the channel's note, the coordinator's note. 'ok'; 'gone' when the match is not
@@ -25,10 +24,6 @@ redis.call('PUBLISH', KEYS[3], ARGV[4])
 redis.call('PUBLISH', KEYS[4], ARGV[5])
 return 'ok'
 )";
-
-std::string Dump(const nlohmann::json& note) {
-    return note.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 }  // namespace
 
@@ -102,7 +97,7 @@ void LocalMatches::Store(uint64_t id, Match& match, const Pending& move, const L
     const bool sent =
         command_({"EVAL", kPlay, "4", ClusterKeys::Match(id), ClusterKeys::Moves(id),
                   ClusterKeys::Played(id), ClusterKeys::kLobby, std::to_string(before), text,
-                  kMatchLifetime, PlayedNote(before, text), Dump(checked)},
+                  ClusterKeys::kMatchLifetime, PlayedNote(before, text), DumpNote(checked)},
                  [this, id, before, move, epoch = match.epoch,
                   alive = std::weak_ptr(alive_)](const std::optional<RedisValue>& reply) {
                      if (!alive.expired()) {

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Matches nobody plays any more (every process gone for a day) do not stay for ever.
-constexpr const char* kMatchLifetime = "86400";
-
 // KEYS: leader, matches, match, moves. ARGV: node, id, lifetime, attacker, defender, their
 // aliases, then the moves.
 constexpr const char* kPublish = R"(
@@ -120,7 +117,7 @@ void RedisLobbyStore::Started(const StoredMatch& match) {
 void RedisLobbyStore::Publish(const StoredMatch& match) {
     std::vector<std::string> args{node_,
                                   std::to_string(match.id),
-                                  kMatchLifetime,
+                                  ClusterKeys::kMatchLifetime,
                                   match.identities[0],
                                   match.identities[1],
                                   match.aliases[0],
@@ -139,7 +136,8 @@ void RedisLobbyStore::Moved(uint64_t id, size_t before, const std::string& move)
     Write(kAppend,
           {ClusterKeys::kLeader, ClusterKeys::Match(id), ClusterKeys::Moves(id),
            ClusterKeys::Played(id)},
-          {node_, std::to_string(before), move, kMatchLifetime, PlayedNote(before, move)});
+          {node_, std::to_string(before), move, ClusterKeys::kMatchLifetime,
+           PlayedNote(before, move)});
 }
 
 void RedisLobbyStore::Ended(uint64_t id) {
