@@ -6,10 +6,10 @@
 #include <ctime>
 #include <iomanip>
 #include <iostream>
-#include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "server/cpu_set.h"
 #include "server/tafl_server.h"
 
 namespace {
@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
     app.add_option("--port", config.port, "TCP port (0: any free port)")->capture_default_str();
     app.add_option("--ws-port", config.ws_port,
                    "WebSocket port on the same address (0: any free port; default: none)");
-    config.threads = std::max(1u, std::thread::hardware_concurrency());
-    app.add_option("--threads", config.threads, "I/O threads (default: one per core)")
+    config.threads = UsableCores();
+    app.add_option("--threads", config.threads,
+                   "I/O threads (default: one per core the process may run on)")
         ->capture_default_str()
         ->check(CLI::Range(1u, 1024u));
     app.add_option("--admin-port", config.admin_port,

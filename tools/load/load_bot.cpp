@@ -7,7 +7,6 @@
 #include "boards/serialize.h"
 #include "net/move_json.h"
 #include "rules/board_fixtures.h"
-#include "rules/move_generation.h"
 
 namespace {
 
@@ -117,11 +116,12 @@ void LoadBot::ReceiveMove(const std::string& value) {
         stats_.latency_us.push_back(static_cast<uint32_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(now - sent.front().second)
                 .count()));
+        stats_.received.push_back(now);
         sent.pop_front();
     }
     ++stats_.moves_relayed;
-    std::vector<std::string> events;
-    if (!board_->Play(move, events).empty()) {
+    events_.clear();
+    if (!board_->Play(move, events_).empty()) {
         Fail(stats_, identity_ + " relayed move refused by our rules: " + move.ToString());
         return;
     }
@@ -157,12 +157,14 @@ void LoadBot::MakeMove() {
         Send({"matchend", "defeat"});
         return;
     }
-    std::vector<Tafl::Move> moves;
-    GenerateMoves(board_->Board(), board_->Board().GetTiles(), team_, moves);
-    const Tafl::Move move =
-        moves.at(std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng_));
-    std::vector<std::string> events;
-    board_->Play(move, events);
+    // The referee's own position lists the moves in the order of the tiles board's generator.
+    const Tafl::Position& position = board_->GetPosition();
+    legal_.clear();
+    position.GenerateMoves(team_, legal_);
+    const Tafl::Move move = position.ToMove(
+        legal_.at(std::uniform_int_distribution<size_t>(0, legal_.size() - 1)(rng_)));
+    events_.clear();
+    board_->Play(move, events_);
     ++moves_made_;
     unseen_.emplace_back(move, Clock::now());
     Send({"makemove", ToJson(move)});

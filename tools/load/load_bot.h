@@ -28,6 +28,7 @@ struct LoadStats {
     long matches_completed = 0;  // counted once per match, when both bots got "matchend"
     long errors = 0;
     std::vector<uint32_t> latency_us;  // send by the mover -> receipt by the opponent
+    std::vector<std::chrono::steady_clock::time_point> received;  // of each latency_us
 };
 
 // One bot: a raw-framing client that queues, accepts, and plays random legal moves on its own
@@ -85,6 +86,8 @@ class LoadBot {
     int team_ = -1;
     std::unique_ptr<RulesMatch> board_;
     int moves_made_ = 0;
+    std::vector<Tafl::PackedMove> legal_;  // kept: a bot's own costs are the server's cores
+    std::vector<std::string> events_;
     bool reported_ = false;
     bool finished_ = false;
     // Moves this bot sent and its opponent has not received yet, oldest first.

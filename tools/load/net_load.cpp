@@ -3,6 +3,7 @@
 // completed, moves relayed per second, relay latency percentiles, the server's peak memory,
 // and whether every relayed move arrived once and in order.
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
+#include "server/cpu_set.h"
 #include "tools/load/load_bot.h"
 #include "tools/load/server_child.h"
 
@@ -49,12 +51,71 @@ void RaiseFileLimit() {
     }
 }
 
+// The processors this process may run on that are not in `taken`.
+std::vector<int> OtherCpus(const std::vector<int>& taken) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> others;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set) && std::find(taken.begin(), taken.end(), cpu) == taken.end()) {
+                others.push_back(cpu);
+            }
+        }
+    }
+    return others;
+}
+
+std::string CpuText(const std::vector<int>& cpus) {
+    std::string text;
+    for (const int cpu : cpus) {
+        text += (text.empty() ? "" : ",") + std::to_string(cpu);
+    }
+    return text;
+}
+
+// Processor time of this process so far (the bots), user and system.
+double OwnCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double Percentile(const std::vector<uint32_t>& sorted, double p) {
     if (sorted.empty()) {
         return 0;
     }
     const size_t index = std::min(sorted.size() - 1, size_t(p * double(sorted.size())));
     return sorted[index] / 1000.0;
+}
+
+// Moves and latency window by window from `from`: where in a run the tail is.
+void PrintTimeline(const std::vector<std::unique_ptr<Worker>>& workers, Clock::time_point from,
+                   double window_seconds) {
+    const auto window = std::chrono::duration<double>(window_seconds);
+    std::vector<std::vector<uint32_t>> windows;
+    for (const auto& w : workers) {
+        for (size_t i = 0; i < w->stats.latency_us.size(); ++i) {
+            const double at = (w->stats.received[i] - from) / window;
+            const size_t index = at < 0 ? 0 : size_t(at) + 1;  // window 0: before `from`
+            if (windows.size() <= index) {
+                windows.resize(index + 1);
+            }
+            windows[index].push_back(w->stats.latency_us[i]);
+        }
+    }
+    for (size_t index = 0; index < windows.size(); ++index) {
+        std::vector<uint32_t>& sorted = windows[index];
+        std::sort(sorted.begin(), sorted.end());
+        char label[32] = "before";
+        if (index > 0) {
+            std::snprintf(label, sizeof label, "%.2f", double(index - 1) * window_seconds);
+        }
+        std::printf("  %8s s: %8.0f moves/s, p50 %7.3f ms, p99 %7.3f ms, max %7.3f ms\n", label,
+                    double(sorted.size()) / window_seconds, Percentile(sorted, 0.50),
+                    Percentile(sorted, 0.99), Percentile(sorted, 1.0));
+    }
 }
 
 }  // namespace
@@ -96,6 +157,16 @@ int main(int argc, char** argv) {
                    "play against a server already listening on this loopback port (a cluster's "
                    "front, say) instead of starting one; no memory figures then")
         ->check(CLI::Range(1, 65535));
+    std::string server_cpus_text, bot_cpus_text;
+    app.add_option("--server-cpus", server_cpus_text,
+                   "processors for the server (such as 0-7); the bots then keep off them");
+    app.add_option("--bot-cpus", bot_cpus_text,
+                   "processors for the bots (default: the ones the server is not given)");
+    double timeline = 0;
+    app.add_option("--timeline", timeline,
+                   "also print moves and latency per window of this many seconds, from the "
+                   "moment every pair is matched")
+        ->check(CLI::Range(0.01, 60.0));
     CLI11_PARSE(app, argc, argv);
     bots -= bots % 2;
     RaiseFileLimit();
@@ -113,9 +184,43 @@ int main(int argc, char** argv) {
     if (server_threads > 0) {
         server_args.insert(server_args.end(), {"--threads", std::to_string(server_threads)});
     }
+    // The server and the bots on processors of their own, when asked: each side's figures are
+    // then its own, not the other's contention.
+    std::string error;
+    std::optional<std::vector<int>> server_cpus, bot_cpus;
+    if (!server_cpus_text.empty() && !(server_cpus = ParseCpuList(server_cpus_text, error))) {
+        std::fprintf(stderr, "error: --server-cpus: %s\n", error.c_str());
+        return 2;
+    }
+    if (!bot_cpus_text.empty() && !(bot_cpus = ParseCpuList(bot_cpus_text, error))) {
+        std::fprintf(stderr, "error: --bot-cpus: %s\n", error.c_str());
+        return 2;
+    }
+    if (server_cpus && !bot_cpus) {
+        bot_cpus = OtherCpus(*server_cpus);
+        if (bot_cpus->empty()) {
+            std::fprintf(stderr, "error: --server-cpus leaves no processor for the bots\n");
+            return 2;
+        }
+    }
     std::optional<ServerChild> server;
     if (connect_port == 0) {
+        // The child keeps the processors it was started on.
+        if (server_cpus && !RunOn(*server_cpus, error)) {
+            std::fprintf(stderr, "error: --server-cpus %s: %s\n", server_cpus_text.c_str(),
+                         error.c_str());
+            return 2;
+        }
         server.emplace(server_binary, server_args);
+    }
+    if (bot_cpus && !RunOn(*bot_cpus, error)) {
+        std::fprintf(stderr, "error: the bots' processors: %s\n", error.c_str());
+        return 2;
+    }
+    if (server_cpus || bot_cpus) {
+        std::printf("server on processors %s, bots on %s\n",
+                    server_cpus ? CpuText(*server_cpus).c_str() : "any",
+                    CpuText(*bot_cpus).c_str());
     }
     const uint16_t port = server ? server->Port() : uint16_t(connect_port);
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
@@ -208,12 +313,19 @@ int main(int argc, char** argv) {
     const auto deadline = start + std::chrono::duration<double>(time_limit);
     long peak_kib = 0;
     int peak_concurrent = 0;
+    // Processor time from the moment every pair is matched (sampled within 10 ms of it).
+    std::optional<std::pair<double, double>> cpu_at_play;
     while (finished_pairs < pair_count && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(cpu_at_play ? 100 : 10));
+        if (!cpu_at_play && matched_pairs.load() == pair_count) {
+            cpu_at_play.emplace(server ? server->CpuSeconds() : -1.0, OwnCpuSeconds());
+        }
         peak_kib = std::max(peak_kib, server ? server->PeakKiB() : -1L);
         peak_concurrent = std::max(peak_concurrent, matched_pairs - finished_pairs);
     }
     const bool cut_short = finished_pairs < pair_count;
+    const double server_cpu_end = server ? server->CpuSeconds() : -1.0;
+    const double bots_cpu_end = OwnCpuSeconds();
     peak_kib = std::max(peak_kib, server ? server->PeakKiB() : -1L);
     const long end_kib = server ? server->CurrentKiB() : -1L;
 
@@ -261,6 +373,20 @@ int main(int argc, char** argv) {
     std::printf("relay latency p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 Percentile(total.latency_us, 0.50), Percentile(total.latency_us, 0.99),
                 Percentile(total.latency_us, 1.0));
+    if (cpu_at_play && total.moves_relayed > 0) {
+        const double moves = double(total.moves_relayed);
+        const double bots_cpu = bots_cpu_end - cpu_at_play->second;
+        std::printf("processor time while playing: bots %.2f s (%.0f us a move)", bots_cpu,
+                    bots_cpu * 1e6 / moves);
+        if (server) {
+            const double server_cpu = server_cpu_end - cpu_at_play->first;
+            std::printf(", server %.2f s (%.0f us a move)", server_cpu, server_cpu * 1e6 / moves);
+        }
+        std::printf("\n");
+    }
+    if (timeline > 0) {
+        PrintTimeline(workers, all_matched, timeline);
+    }
     if (server) {
         std::printf("server memory: peak %ld KiB, at the end %ld KiB; %zu log lines\n", peak_kib,
                     end_kib, server->LogLines());
