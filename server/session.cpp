@@ -46,6 +46,7 @@ Session::Session(asio::ip::tcp::socket socket, SessionHandler& handler, const Se
         socket_.set_option(asio::socket_base::send_buffer_size(config_.send_buffer), ec);
     }
     write_signal_.expires_at(Clock::time_point::max());
+    socket_.non_blocking(true, ec);  // Queue writes without waiting when it can
     metrics_.connections_open.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -86,6 +87,23 @@ void Session::Frame(const Message& message, Clock::time_point relayed_from) {
 void Session::Queue(std::vector<uint8_t> bytes) {
     if (!Open()) {
         return;
+    }
+    // With nothing queued and the writer asleep, the socket usually takes the frame at once:
+    // written here, it spares the writer's wake-up and the round through the reactor.
+    if (outbox_.empty() && writer_asleep_) {
+        asio::error_code ec;
+        const size_t sent = socket_.write_some(asio::buffer(bytes), ec);
+        if (ec && ec != asio::error::would_block && ec != asio::error::try_again) {
+            DoClose("send failed: " + ec.message());
+            return;
+        }
+        if (!ec && sent == bytes.size()) {
+            if (relayed_from_ != Clock::time_point{}) {
+                metrics_.RelayLatency(Clock::now() - relayed_from_);
+            }
+            return;
+        }
+        bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(ec ? 0 : sent));
     }
     outbox_.push_back({std::move(bytes), relayed_from_});
     if (outbox_.size() > config_.max_queued_frames) {
@@ -231,7 +249,9 @@ asio::awaitable<void> Session::Writer(std::shared_ptr<Session> self) {
     while (Open()) {
         asio::error_code ec;
         if (outbox_.empty()) {
+            writer_asleep_ = true;
             co_await write_signal_.async_wait(asio::redirect_error(use_awaitable, ec));
+            writer_asleep_ = false;
             continue;
         }
         co_await asio::async_write(socket_, asio::buffer(outbox_.front().bytes),

@@ -113,6 +113,7 @@ class Session : public Link, public std::enable_shared_from_this<Session> {
     std::deque<Outgoing> outbox_;      // front is being written
     Clock::time_point relayed_from_;   // of the frame the transport is being handed
     asio::steady_timer write_signal_;  // never expires; cancelled to wake the writer
+    bool writer_asleep_ = false;       // waiting for write_signal_, nothing of it half written
     asio::steady_timer watchdog_timer_;
     Clock::time_point last_heard_;
     bool probed_ = false;

@@ -458,3 +458,35 @@ TEST_F(ServerTest, AClientThatStopsReadingIsClosed) {
 }
 
 }  // namespace
+
+// Answers written while the client is not reading fill the socket and wait in the queue; once it
+// reads, every one arrives whole and in order.
+TEST_F(ServerTest, AnswersHeldBackByAFullSocketArriveWholeOnceTheClientReads) {
+    ServerConfig config = FastConfig();
+    config.max_messages_per_second = 1'000'000;
+    config.max_bytes_per_second = 1 << 30;
+    config.max_queued_frames = 100'000;
+    config.send_buffer = 4096;
+    StartServer(config);
+    RawPeer slow = RawPeer::Connect(port_, 4096);
+    slow.Send({"connect", "id-slow"});
+    const std::array<std::string, 2> names = {"Alpha One", "Beta Two"};
+    const int kCount = 3000;  // far more answers than the two sockets' buffers hold
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < kCount; ++i) {
+        const auto frame = MessageEncoder().Encode({"register", names[size_t(i % 2)]});
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    ASSERT_TRUE(slow.SendBytes(burst));
+    ASSERT_TRUE(LogHas("registered alias", 5000ms));
+    int answers = 0;
+    while (answers < kCount) {
+        const std::optional<Message> m = slow.Read(5000ms);
+        ASSERT_TRUE(m) << "after " << answers << " answers";
+        if (m->action == "register") {
+            ASSERT_EQ(m->value, "confirm") << "answer " << answers;
+            ++answers;
+        }
+    }
+    EXPECT_TRUE(slow.Quiet());
+}
