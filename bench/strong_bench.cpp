@@ -114,6 +114,7 @@ STRONG_THREADS(brandubh_8, "assets/maps/brandubh.json", 8);
 STRONG_THREADS(tablut_7, "assets/maps/tablut.json", 7);
 STRONG_THREADS(copenhagen_6, "assets/maps/copenhagen.json", 6);
 STRONG_THREADS(copenhagen_7, "assets/maps/copenhagen.json", 7);
+STRONG_THREADS(copenhagen_8, "assets/maps/copenhagen.json", 8);
 STRONG_THREADS(copenhagen_24_6, "bench/positions/copenhagen_24.json", 6);
 STRONG_THREADS(alea_evangelii_4, "assets/maps/alea_evangelii.json", 4);
 
