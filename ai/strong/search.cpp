@@ -76,6 +76,10 @@ int Engine::Worker::ScoreAfterMake(Outcome outcome, PackedMove move, int ply) co
     return 0;
 }
 
+int Engine::Worker::Reduction(int depth, int i, bool quiet) {
+    return depth >= 3 && i >= 4 && quiet ? 1 + (depth >= 6 && i >= 12) : 0;
+}
+
 bool Engine::Worker::Quiet(int order_score) {
     return order_score < kKiller;
 }
@@ -93,7 +97,7 @@ bool Engine::Worker::OpensLine(PackedMove move) const {
 void Engine::Worker::OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root) {
     const int side = pos_.SideToMove();
     const int cells = pos_.Cells();
-    const int32_t* history = history_.data() + size_t(side) * size_t(cells) * size_t(cells);
+    const size_t history = size_t(side) * size_t(cells) * size_t(cells);
     const int king = pos_.KingCell();
     const bool king_side = side == 1;
     for (int i = 0; i < p.list.size; ++i) {
@@ -110,7 +114,8 @@ void Engine::Worker::OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root) 
         } else if (m == killers_[size_t(ply)][1]) {
             s = kKiller;
         } else {
-            s = std::min(history[size_t(From(m)) * size_t(cells) + size_t(To(m))], kKiller - 64);
+            s = std::min(history_->Get(history + size_t(From(m)) * size_t(cells) + size_t(To(m))),
+                         kKiller - 64);
             if (root)
                 s += int(NextRandom(jitter_state_) & 31);
         }
@@ -125,9 +130,9 @@ void Engine::Worker::UpdateQuiet(PackedMove move, int depth, int ply) {
         k[0] = move;
     }
     const int cells = pos_.Cells();
-    int32_t& h = history_[size_t(pos_.SideToMove()) * size_t(cells) * size_t(cells) +
-                          size_t(From(move)) * size_t(cells) + size_t(To(move))];
-    h = std::min(h + depth * depth, kKiller / 2);
+    history_->Add(size_t(pos_.SideToMove()) * size_t(cells) * size_t(cells) +
+                      size_t(From(move)) * size_t(cells) + size_t(To(move)),
+                  depth * depth, kKiller / 2);
 }
 
 int Engine::Worker::Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool pv_node) {
@@ -150,7 +155,7 @@ int Engine::Worker::SearchMove(PackedMove m, int i, bool quiet, int ply, int dep
                                int beta, bool pv_node) {
     if (i == 0)
         return Visit(m, ply, depth - 1, alpha, beta, pv_node);
-    const int reduction = depth >= 3 && i >= 4 && quiet ? 1 + (depth >= 6 && i >= 12) : 0;
+    const int reduction = Reduction(depth, i, quiet);
     int score = Visit(m, ply, depth - 1 - reduction, alpha, alpha + 1, false);
     if (score > alpha && reduction > 0)
         score = Visit(m, ply, depth - 1, alpha, alpha + 1, false);
@@ -220,9 +225,10 @@ int Engine::Worker::Search(int depth, int alpha, int beta, int ply, bool pv_node
                 }
             }
         }
-        // The first move alone decides whether the rest are worth sharing out.
-        if (i == 0 && CanSplit(p, depth)) {
-            Split(p, ply, depth, alpha, beta, pv_node, best, best_move);
+        // The first move alone decides whether the rest are worth sharing out; a thread that
+        // falls idle later may still take the ones left.
+        if (i + 1 < p.list.size && CanSplit(depth)) {
+            Split(p, ply, depth, i + 1, alpha, beta, pv_node, best, best_move);
             if (Stopped())
                 return 0;
             break;
@@ -317,10 +323,12 @@ std::vector<Tafl::Move> Engine::Worker::PrincipalVariation() const {
 void Engine::Worker::Prepare(const Tafl::Board& board, int side,
                              const std::vector<Tafl::Move>& history, const Limits& limits,
                              const std::atomic<bool>* stop, const std::atomic<bool>* done,
-                             SplitPoints* splits, uint64_t seed) {
+                             SplitPoints* splits, HistoryTable* quiet_history, uint64_t seed) {
     pos_.Build(board, side);
     const size_t cells = size_t(pos_.Cells());
-    history_.assign(2 * cells * cells, 0);
+    history_ = quiet_history;
+    if (thread_ == 0)
+        history_->Reset(2 * cells * cells);  // before the other threads start
     killers_ = {};
     line_.assign(history.size() + kMaxPly + 1, 0);
     for (size_t i = 0; i < history.size(); ++i)
@@ -412,7 +420,7 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
     Limits open;
     for (int i = 0; i < threads_; ++i)
         workers_[size_t(i)]->Prepare(board, side, history, i == 0 ? limits : open, stop, &done,
-                                     splits, seed_);
+                                     splits, &history_, seed_);
 
     // The first thread iterates on its own limits and shares out the nodes deep enough to be
     // worth it; it waits for the threads on a split before it leaves it, so once it answers

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/strong/history_table.h"
 #include "ai/strong/position.h"
 #include "ai/strong/transposition.h"
 #include "rules/board.h"
@@ -83,6 +84,7 @@ class Engine {
                 std::chrono::steady_clock::time_point start) const;
 
     TranspositionTable table_;
+    HistoryTable history_;
     std::unique_ptr<SplitPoints> splits_;  // made for the first search on several threads
     std::vector<std::unique_ptr<Worker>> workers_;
     uint64_t seed_ = 1;

@@ -11,17 +11,16 @@ namespace Strong {
 
 namespace {
 
-constexpr int kSplitDepth = 4;  // shallower nodes are cheaper to search alone than to share
+constexpr int kSplitDepth = 3;  // shallower nodes are cheaper to search alone than to share
 
 }  // namespace
 
-bool Engine::Worker::CanSplit(const Ply& p, int depth) const {
-    return splits_ != nullptr && depth >= kSplitDepth && p.list.size > 1 &&
-           split_count_ < SplitPoints::kPerThread &&
+bool Engine::Worker::CanSplit(int depth) const {
+    return splits_ != nullptr && depth >= kSplitDepth && split_count_ < SplitPoints::kPerThread &&
            splits_->idle.load(std::memory_order_relaxed) > 0 && !Stopped();
 }
 
-void Engine::Worker::Split(Ply& p, int ply, int depth, int& alpha, int beta, bool pv_node,
+void Engine::Worker::Split(Ply& p, int ply, int depth, int next, int& alpha, int beta, bool pv_node,
                            int& best, PackedMove& best_move) {
     SplitPoint& sp = splits_->Of(thread_, split_count_++);
     {
@@ -34,7 +33,7 @@ void Engine::Worker::Split(Ply& p, int ply, int depth, int& alpha, int beta, boo
         sp.depth = depth;
         sp.beta = beta;
         sp.pv_node = pv_node;
-        sp.next = 1;
+        sp.next = next;
         sp.alpha = alpha;
         sp.best = best;
         sp.best_move = best_move;
@@ -85,7 +84,7 @@ void Engine::Worker::Share(SplitPoint& sp) {
             quiet = Quiet(p.scores[size_t(i)]);
             alpha = sp.alpha;
         }
-        const int score = SearchMove(m, i, quiet, ply, sp.depth, alpha, sp.beta, sp.pv_node);
+        const int score = SearchShared(sp, m, i, quiet, alpha);
         if (Stopped())
             return;
         std::lock_guard<std::mutex> guard(sp.lock);
@@ -107,6 +106,31 @@ void Engine::Worker::Share(SplitPoint& sp) {
             return;
         }
     }
+}
+
+// SearchMove on a split: a move that beats the alpha it started with is searched again only if
+// it still beats the split's alpha, which other threads may have raised meanwhile.
+int Engine::Worker::SearchShared(SplitPoint& sp, PackedMove m, int i, bool quiet, int alpha) {
+    const int ply = sp.ply;
+    const int depth = sp.depth;
+    const int reduction = Reduction(depth, i, quiet);
+    int score = Visit(m, ply, depth - 1 - reduction, alpha, alpha + 1, false);
+    if (score > alpha && reduction > 0 && !Stopped()) {
+        alpha = std::max(alpha, SharedAlpha(sp));
+        if (score > alpha)
+            score = Visit(m, ply, depth - 1, alpha, alpha + 1, false);
+    }
+    if (score > alpha && score < sp.beta && sp.pv_node && !Stopped()) {
+        alpha = std::max(alpha, SharedAlpha(sp));
+        if (score > alpha)
+            score = Visit(m, ply, depth - 1, alpha, sp.beta, true);
+    }
+    return score;
+}
+
+int Engine::Worker::SharedAlpha(SplitPoint& sp) {
+    std::lock_guard<std::mutex> guard(sp.lock);
+    return sp.alpha;
 }
 
 // Until the last helper has left, works on the splits they opened below this one. A stop seen

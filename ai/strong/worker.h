@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "ai/strong/history_table.h"
 #include "ai/strong/ply.h"
 #include "ai/strong/position.h"
 #include "ai/strong/search.h"
@@ -22,7 +23,7 @@ struct alignas(64) Engine::Worker {
 
     void Prepare(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
                  const Limits& limits, const std::atomic<bool>* stop, const std::atomic<bool>* done,
-                 SplitPoints* splits, uint64_t seed);
+                 SplitPoints* splits, HistoryTable* quiet_history, uint64_t seed);
     // Iterative deepening; `report` gets each finished depth.
     Result Iterate(const std::function<void(int, int)>& report);
     // A helper's life: joins split points until `done`.
@@ -42,14 +43,17 @@ struct alignas(64) Engine::Worker {
     bool Aborted();
     bool OutOfTime() const;
     bool Stopped() const { return aborted_ || cut_; }
-    bool CanSplit(const Ply& p, int depth) const;
-    void Split(Ply& p, int ply, int depth, int& alpha, int beta, bool pv_node, int& best,
+    bool CanSplit(int depth) const;
+    void Split(Ply& p, int ply, int depth, int next, int& alpha, int beta, bool pv_node, int& best,
                PackedMove& best_move);
     void Share(SplitPoint& sp);
+    int SearchShared(SplitPoint& sp, PackedMove m, int i, bool quiet, int alpha);
+    static int SharedAlpha(SplitPoint& sp);
     void AwaitHelpers(SplitPoint& sp);
     void Join(SplitPoint& sp, int from_ply);
     bool OpensLine(PackedMove move) const;
     static bool Quiet(int order_score);
+    static int Reduction(int depth, int i, bool quiet);
 
     TranspositionTable& table_;
     SplitPoints* splits_ = nullptr;       // while other threads search too
@@ -62,7 +66,7 @@ struct alignas(64) Engine::Worker {
     std::vector<Ply> plies_;
     std::vector<PackedMove> line_;  // every move of the match, then of the searched path
     int root_index_ = 0;
-    std::vector<int32_t> history_;
+    HistoryTable* history_ = nullptr;  // the engine's
     std::array<std::array<PackedMove, 2>, kMaxPly> killers_{};
     std::array<std::array<PackedMove, kMaxPly>, kMaxPly> pv_{};
     std::array<int, kMaxPly> pv_length_{};
