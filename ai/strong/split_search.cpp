@@ -108,23 +108,26 @@ void Engine::Worker::Share(SplitPoint& sp) {
     }
 }
 
-// SearchMove on a split: a move that beats the alpha it started with is searched again only if
-// it still beats the split's alpha, which other threads may have raised meanwhile.
+// SearchMove on a split, where other threads may raise alpha meanwhile: a move that beats the
+// alpha it was searched with but not the raised one is tried again against the raised one.
 int Engine::Worker::SearchShared(SplitPoint& sp, PackedMove m, int i, bool quiet, int alpha) {
     const int ply = sp.ply;
     const int depth = sp.depth;
     const int reduction = Reduction(depth, i, quiet);
     int score = Visit(m, ply, depth - 1 - reduction, alpha, alpha + 1, false);
-    if (score > alpha && reduction > 0 && !Stopped()) {
-        alpha = std::max(alpha, SharedAlpha(sp));
-        if (score > alpha)
-            score = Visit(m, ply, depth - 1, alpha, alpha + 1, false);
+    if (score > alpha && reduction > 0 && !Stopped())
+        score = Visit(m, ply, depth - 1, alpha, alpha + 1, false);
+    while (score > alpha && !Stopped()) {
+        const int raised = SharedAlpha(sp);
+        if (score > raised) {
+            alpha = std::max(alpha, raised);
+            break;
+        }
+        alpha = raised;
+        score = Visit(m, ply, depth - 1, alpha, alpha + 1, false);
     }
-    if (score > alpha && score < sp.beta && sp.pv_node && !Stopped()) {
-        alpha = std::max(alpha, SharedAlpha(sp));
-        if (score > alpha)
-            score = Visit(m, ply, depth - 1, alpha, sp.beta, true);
-    }
+    if (score > alpha && score < sp.beta && sp.pv_node && !Stopped())
+        score = Visit(m, ply, depth - 1, alpha, sp.beta, true);
     return score;
 }
 
