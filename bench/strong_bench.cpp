@@ -48,10 +48,12 @@ void BM_StrongDepth(benchmark::State& state, const std::string& file, int depth)
     state.counters["allocs_per_node"] = double(allocations) / double(nodes);
 }
 
-// How long a search with a time budget takes from the call to its answer, against the budget.
+// How long a search with a time budget takes from the call to its answer, against the budget
+// (Arg: threads).
 void BM_StrongMovetime(benchmark::State& state, const std::string& file) {
     const Tafl::BoardPtr board = Map(file);
     Strong::Engine engine(16);
+    engine.Threads(int(state.range(0)));
     Strong::Limits limits;
     limits.movetime_ms = 300;
     double worst = 0;
@@ -67,24 +69,30 @@ void BM_StrongMovetime(benchmark::State& state, const std::string& file) {
 }
 
 // Time to a given depth with several threads sharing the table (Arg: threads); nodes are all
-// threads' together.
+// threads' together. A search's allocations are its threads' start and its principal
+// variations, none per node.
 void BM_StrongThreads(benchmark::State& state, const std::string& relative, int depth) {
     const Tafl::BoardPtr board = Load(relative);
     Strong::Engine engine(64);
     engine.Threads(int(state.range(0)));
     Strong::Limits limits;
     limits.depth = depth;
+    engine.Think(*board, 0, {}, limits);  // warm: the threads' buffers are sized
     uint64_t nodes = 0;
+    uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         engine.ClearTable();
         state.ResumeTiming();
+        const uint64_t before = AllocationCount();
         const Strong::Result r = engine.Think(*board, 0, {}, limits);
+        allocations += AllocationCount() - before;
         nodes += r.nodes;
         benchmark::DoNotOptimize(r.best);
     }
     state.counters["nodes"] = double(nodes) / double(state.iterations());
     state.counters["nps"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_search"] = double(allocations) / double(state.iterations());
 }
 
 // What starting the threads costs a search: depth 1 from the Copenhagen opening (Arg: threads).
@@ -114,15 +122,33 @@ STRONG_THREADS(brandubh_8, "assets/maps/brandubh.json", 8);
 STRONG_THREADS(tablut_7, "assets/maps/tablut.json", 7);
 STRONG_THREADS(copenhagen_6, "assets/maps/copenhagen.json", 6);
 STRONG_THREADS(copenhagen_7, "assets/maps/copenhagen.json", 7);
+STRONG_THREADS(copenhagen_8, "assets/maps/copenhagen.json", 8);
 STRONG_THREADS(copenhagen_24_6, "bench/positions/copenhagen_24.json", 6);
 STRONG_THREADS(alea_evangelii_4, "assets/maps/alea_evangelii.json", 4);
 
-BENCHMARK_CAPTURE(BM_StrongMovetime, brandubh, "brandubh.json")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongMovetime, tablut, "tablut.json")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongMovetime, copenhagen, "copenhagen.json")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongMovetime, tawlbwrdd, "tawlbwrdd.json")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongMovetime, coppergate, "coppergate.json")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, brandubh, "brandubh.json")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, tablut, "tablut.json")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, copenhagen, "copenhagen.json")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, tawlbwrdd, "tawlbwrdd.json")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StrongMovetime, coppergate, "coppergate.json")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StrongMovetime, alea_evangelii, "alea_evangelii.json")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_StrongDepth, brandubh_8, "brandubh.json", 8)->Unit(benchmark::kMillisecond);

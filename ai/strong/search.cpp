@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "ai/strong/evaluation.h"
-#include "ai/strong/helper_depths.h"
+#include "ai/strong/ply.h"
+#include "ai/strong/split_point.h"
+#include "ai/strong/worker.h"
 
 namespace Strong {
 
@@ -16,9 +18,7 @@ constexpr int kTableMove = 1 << 30;
 constexpr int kCapture = 1 << 28;
 constexpr int kKingLine = 1 << 27;
 constexpr int kKiller = 1 << 26;
-constexpr int kShuffle = (1 << 20) - 1;  // a helper's root moves after the table move, captures
-                                         // and killers come in an order of its own
-constexpr int kBusyDepth = 3;  // shallower subtrees are cheaper to search twice than to mark
+constexpr int kSplitDepth = 4;  // shallower nodes are cheaper to search alone than to share
 
 // A forced result is kept in the table relative to the node, not the root.
 int ToTable(int score, int ply) {
@@ -35,87 +35,32 @@ uint64_t NextRandom(uint64_t& state) {
     return state;
 }
 
-// True for the one thread that comes first.
-bool Claim(std::atomic<int>& first, int thread) {
-    int none = -1;
-    return first.compare_exchange_strong(none, thread);
-}
-
-struct Ply {
-    MoveList list;
-    std::array<int, kMaxMoves> scores;
-    std::array<uint16_t, kMaxMoves> deferred;  // indices into list
-    Position::Undo undo;
-    KingEscape escape;
-};
-
 }  // namespace
-
-// One thread's search: its own position, buffers, killers and history over the shared table.
-struct alignas(64) Engine::Worker {
-    Worker(TranspositionTable& table, int thread)
-        : table_(table), thread_(thread), plies_(kMaxPly + 1) {}
-
-    void Prepare(const Tafl::Board& board, int side, const std::vector<Tafl::Move>& history,
-                 const Limits& limits, const std::atomic<bool>* stop, const std::atomic<bool>* done,
-                 BusyMoves* busy, uint64_t seed);
-    // Iterative deepening from `first_depth`; `report` gets each finished depth.
-    Result Iterate(int first_depth, const std::function<void(int, int)>& report);
-    std::vector<Tafl::Move> PrincipalVariation() const;
-    uint64_t Nodes() const { return published_.load(std::memory_order_relaxed); }
-
-    int Search(int depth, int alpha, int beta, int ply, bool pv_node);
-    int Quiesce(int alpha, int beta, int ply, int qdepth);
-    int Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool pv_node);
-    int SearchMove(PackedMove m, int i, bool quiet, int ply, int depth, int alpha, int beta,
-                   bool pv_node);
-    void KeepLine(PackedMove m, int ply);
-    int ScoreAfterMake(Outcome outcome, PackedMove move, int ply) const;
-    void OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root);
-    PackedMove PickNext(Ply& p, int i) const;
-    void UpdateQuiet(PackedMove move, int depth, int ply);
-    bool Aborted();
-    bool OpensLine(PackedMove move) const;
-
-    TranspositionTable& table_;
-    BusyMoves* busy_ = nullptr;  // while other threads search too
-    const int thread_;           // 0 for the thread that answers without a depth limit
-    Position pos_;
-    std::vector<Ply> plies_;
-    std::vector<PackedMove> line_;  // every move of the match, then of the searched path
-    int root_index_ = 0;
-    std::vector<int32_t> history_;
-    std::array<std::array<PackedMove, 2>, kMaxPly> killers_{};
-    std::array<std::array<PackedMove, kMaxPly>, kMaxPly> pv_{};
-    std::array<int, kMaxPly> pv_length_{};
-    uint64_t jitter_state_ = 1;
-    Limits limits_;
-    const std::atomic<bool>* stop_ = nullptr;
-    const std::atomic<bool>* done_ = nullptr;  // another thread has answered
-    std::chrono::steady_clock::time_point start_;
-    std::chrono::steady_clock::time_point deadline_;
-    uint64_t nodes_ = 0;
-    std::atomic<uint64_t> published_{0};  // nodes_ as other threads may read it
-    bool aborted_ = false;
-    Result answer_;  // of the last Iterate
-};
 
 Engine::Engine(size_t table_megabytes) : table_(table_megabytes) {}
 
 Engine::~Engine() = default;
 
 bool Engine::Worker::Aborted() {
-    if (aborted_)
+    if (aborted_ || cut_)
         return true;
+    if (active_ != nullptr && CutAbove(active_)) {
+        cut_ = true;
+        return true;
+    }
     if (limits_.nodes != 0 && nodes_ >= limits_.nodes)
         aborted_ = true;
     else if ((nodes_ & 1023) == 0) {
         published_.store(nodes_, std::memory_order_relaxed);
-        aborted_ = (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) ||
-                   done_->load(std::memory_order_relaxed) ||
-                   (limits_.movetime_ms != 0 && std::chrono::steady_clock::now() >= deadline_);
+        aborted_ = OutOfTime();
     }
     return aborted_;
+}
+
+bool Engine::Worker::OutOfTime() const {
+    return (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) ||
+           done_->load(std::memory_order_relaxed) ||
+           (limits_.movetime_ms != 0 && std::chrono::steady_clock::now() >= deadline_);
 }
 
 // The score of a move whose outcome the board or the repetition rule decided, else 0 with the
@@ -131,6 +76,14 @@ int Engine::Worker::ScoreAfterMake(Outcome outcome, PackedMove move, int ply) co
     return 0;
 }
 
+int Engine::Worker::Reduction(int depth, int i, bool quiet) {
+    return depth >= 3 && i >= 4 && quiet ? 1 + (depth >= 6 && i >= 12) : 0;
+}
+
+bool Engine::Worker::Quiet(int order_score) {
+    return order_score < kKiller;
+}
+
 bool Engine::Worker::OpensLine(PackedMove move) const {
     const int to = To(move);
     const auto& dir = pos_.Directions();
@@ -144,7 +97,7 @@ bool Engine::Worker::OpensLine(PackedMove move) const {
 void Engine::Worker::OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root) {
     const int side = pos_.SideToMove();
     const int cells = pos_.Cells();
-    const int32_t* history = history_.data() + size_t(side) * size_t(cells) * size_t(cells);
+    const size_t history = size_t(side) * size_t(cells) * size_t(cells);
     const int king = pos_.KingCell();
     const bool king_side = side == 1;
     for (int i = 0; i < p.list.size; ++i) {
@@ -161,23 +114,13 @@ void Engine::Worker::OrderMoves(Ply& p, PackedMove tt_move, int ply, bool root) 
         } else if (m == killers_[size_t(ply)][1]) {
             s = kKiller;
         } else {
-            s = std::min(history[size_t(From(m)) * size_t(cells) + size_t(To(m))], kKiller - 64);
+            s = std::min(history_->Get(history + size_t(From(m)) * size_t(cells) + size_t(To(m))),
+                         kKiller - 64);
             if (root)
-                s += int(NextRandom(jitter_state_) & (thread_ > 0 ? kShuffle : 31));
+                s += int(NextRandom(jitter_state_) & 31);
         }
         p.scores[size_t(i)] = s;
     }
-}
-
-PackedMove Engine::Worker::PickNext(Ply& p, int i) const {
-    int best = i;
-    for (int j = i + 1; j < p.list.size; ++j) {
-        if (p.scores[size_t(j)] > p.scores[size_t(best)])
-            best = j;
-    }
-    std::swap(p.scores[size_t(i)], p.scores[size_t(best)]);
-    std::swap(p.list.moves[size_t(i)], p.list.moves[size_t(best)]);
-    return p.list.moves[size_t(i)];
 }
 
 void Engine::Worker::UpdateQuiet(PackedMove move, int depth, int ply) {
@@ -187,9 +130,9 @@ void Engine::Worker::UpdateQuiet(PackedMove move, int depth, int ply) {
         k[0] = move;
     }
     const int cells = pos_.Cells();
-    int32_t& h = history_[size_t(pos_.SideToMove()) * size_t(cells) * size_t(cells) +
-                          size_t(From(move)) * size_t(cells) + size_t(To(move))];
-    h = std::min(h + depth * depth, kKiller / 2);
+    history_->Add(size_t(pos_.SideToMove()) * size_t(cells) * size_t(cells) +
+                      size_t(From(move)) * size_t(cells) + size_t(To(move)),
+                  depth * depth, kKiller / 2);
 }
 
 int Engine::Worker::Visit(PackedMove move, int ply, int depth, int alpha, int beta, bool pv_node) {
@@ -212,7 +155,7 @@ int Engine::Worker::SearchMove(PackedMove m, int i, bool quiet, int ply, int dep
                                int beta, bool pv_node) {
     if (i == 0)
         return Visit(m, ply, depth - 1, alpha, beta, pv_node);
-    const int reduction = depth >= 3 && i >= 4 && quiet ? 1 + (depth >= 6 && i >= 12) : 0;
+    const int reduction = Reduction(depth, i, quiet);
     int score = Visit(m, ply, depth - 1 - reduction, alpha, alpha + 1, false);
     if (score > alpha && reduction > 0)
         score = Visit(m, ply, depth - 1, alpha, alpha + 1, false);
@@ -263,44 +206,32 @@ int Engine::Worker::Search(int depth, int alpha, int beta, int ply, bool pv_node
     const int alpha0 = alpha;
     int best = -kInfinity;
     PackedMove best_move = 0;
-    // With other threads on the same tree, a move one of them is searching waits for a second
-    // pass; the first move is everyone's and is never put off.
-    const bool share = busy_ != nullptr && depth >= kBusyDepth;
-    int deferred = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        const int n = pass == 0 ? p.list.size : deferred;
-        for (int k = 0; k < n; ++k) {
-            const int i = pass == 0 ? k : p.deferred[size_t(k)];
-            const PackedMove m = pass == 0 ? PickNext(p, i) : p.list.moves[size_t(i)];
-            const bool quiet = p.scores[size_t(i)] < kKiller;
-            uint64_t key = 0;
-            if (share && i > 0) {
-                key = BusyMoves::Key(pos_.Hash(), m);
-                if (pass == 0 && busy_->Busy(key)) {
-                    p.deferred[size_t(deferred++)] = uint16_t(i);
-                    continue;
+    for (int i = 0; i < p.list.size; ++i) {
+        const PackedMove m = PickNext(p, i);
+        const bool quiet = Quiet(p.scores[size_t(i)]);
+        const int score = SearchMove(m, i, quiet, ply, depth, alpha, beta, pv_node);
+        if (Stopped())
+            return 0;
+        if (score > best) {
+            best = score;
+            best_move = m;
+            if (score > alpha) {
+                alpha = score;
+                KeepLine(m, ply);
+                if (alpha >= beta) {
+                    if (quiet)
+                        UpdateQuiet(m, depth, ply);
+                    break;
                 }
-                busy_->Enter(key);
             }
-            const int score = SearchMove(m, i, quiet, ply, depth, alpha, beta, pv_node);
-            if (key != 0)
-                busy_->Leave(key);
-            if (aborted_)
+        }
+        // The first move alone decides whether the rest are worth sharing out; a thread that
+        // falls idle later may still take the ones left.
+        if (i + 1 < p.list.size && CanSplit(depth)) {
+            Split(p, ply, depth, i + 1, alpha, beta, pv_node, best, best_move);
+            if (Stopped())
                 return 0;
-            if (score > best) {
-                best = score;
-                best_move = m;
-                if (score > alpha) {
-                    alpha = score;
-                    KeepLine(m, ply);
-                    if (alpha >= beta) {
-                        if (quiet)
-                            UpdateQuiet(m, depth, ply);
-                        pass = 2;
-                        break;
-                    }
-                }
-            }
+            break;
         }
     }
     const auto bound = best >= beta    ? TranspositionTable::kLower
@@ -368,7 +299,7 @@ int Engine::Worker::Quiesce(int alpha, int beta, int ply, int qdepth) {
         if (score == 0)
             score = -Quiesce(-beta, -alpha, ply + 1, qdepth + 1);
         pos_.Unmake(p.undo);
-        if (aborted_)
+        if (Stopped())
             return 0;
         if (score > best) {
             best = score;
@@ -392,10 +323,12 @@ std::vector<Tafl::Move> Engine::Worker::PrincipalVariation() const {
 void Engine::Worker::Prepare(const Tafl::Board& board, int side,
                              const std::vector<Tafl::Move>& history, const Limits& limits,
                              const std::atomic<bool>* stop, const std::atomic<bool>* done,
-                             BusyMoves* busy, uint64_t seed) {
+                             SplitPoints* splits, HistoryTable* quiet_history, uint64_t seed) {
     pos_.Build(board, side);
     const size_t cells = size_t(pos_.Cells());
-    history_.assign(2 * cells * cells, 0);
+    history_ = quiet_history;
+    if (thread_ == 0)
+        history_->Reset(2 * cells * cells);  // before the other threads start
     killers_ = {};
     line_.assign(history.size() + kMaxPly + 1, 0);
     for (size_t i = 0; i < history.size(); ++i)
@@ -404,7 +337,10 @@ void Engine::Worker::Prepare(const Tafl::Board& board, int side,
     limits_ = limits;
     stop_ = stop;
     done_ = done;
-    busy_ = busy;
+    splits_ = splits;
+    split_count_ = 0;
+    active_ = nullptr;
+    cut_ = false;
     nodes_ = 0;
     published_ = 0;
     aborted_ = false;
@@ -415,7 +351,7 @@ void Engine::Worker::Prepare(const Tafl::Board& board, int side,
                                                    std::min(10, limits.movetime_ms / 10));
 }
 
-Result Engine::Worker::Iterate(int first_depth, const std::function<void(int, int)>& report) {
+Result Engine::Worker::Iterate(const std::function<void(int, int)>& report) {
     Result result;
     Ply& root = plies_[0];
     pos_.Generate(root.list);
@@ -424,9 +360,7 @@ Result Engine::Worker::Iterate(int first_depth, const std::function<void(int, in
     result.found = true;
     result.best = pos_.ToMove(root.list.moves[0]);
     const int max_depth = limits_.depth > 0 ? std::min(limits_.depth, kMaxPly - 2) : kMaxPly - 2;
-    for (int depth = std::min(first_depth, max_depth); depth <= max_depth; ++depth) {
-        if (depth < max_depth && HelperSkips(thread_, depth, limits_.depth > 0 ? max_depth : 0))
-            continue;
+    for (int depth = 1; depth <= max_depth; ++depth) {
         const int score = Search(depth, -kInfinity, kInfinity, 0, true);
         // A stopped iteration still counts when its first (the previous best) move was done.
         if (pv_length_[0] > 0) {
@@ -478,43 +412,30 @@ Result Engine::Think(const Tafl::Board& board, int side, const std::vector<Tafl:
                      const Limits& limits, const std::atomic<bool>* stop) {
     while (int(workers_.size()) < threads_)
         workers_.push_back(std::make_unique<Worker>(table_, int(workers_.size())));
-    if (threads_ > 1 && !busy_)
-        busy_ = std::make_unique<BusyMoves>();
+    if (threads_ > 1 && (!splits_ || splits_->Threads() != threads_))
+        splits_ = std::make_unique<SplitPoints>(threads_);
     const auto start = std::chrono::steady_clock::now();
-    BusyMoves* busy = threads_ > 1 ? busy_.get() : nullptr;
+    SplitPoints* splits = threads_ > 1 ? splits_.get() : nullptr;
     std::atomic<bool> done{false};
     Limits open;
-    open.depth = limits.depth;
     for (int i = 0; i < threads_; ++i)
         workers_[size_t(i)]->Prepare(board, side, history, i == 0 ? limits : open, stop, &done,
-                                     busy, seed_);
+                                     splits, &history_, seed_);
 
-    // The other threads search the same tree on the same table until one thread has answered;
-    // what they store steers the others. With a depth limit the first thread to complete it
-    // answers for all (only the helpers' depth is limited); without one the first thread
-    // answers on its own limits.
-    std::atomic<int> first{-1};
+    // The first thread iterates on its own limits and shares out the nodes deep enough to be
+    // worth it; it waits for the threads on a split before it leaves it, so once it answers
+    // every other thread is idle.
     std::vector<std::thread> helpers;
-    for (int i = 1; i < threads_; ++i) {
-        helpers.emplace_back([&, i] {
-            Worker& w = *workers_[size_t(i)];
-            w.answer_ = w.Iterate(1 + i % 2, nullptr);
-            if (limits.depth > 0 && w.answer_.depth >= limits.depth && Claim(first, i))
-                done = true;
-        });
-    }
+    for (int i = 1; i < threads_; ++i)
+        helpers.emplace_back([&, i] { workers_[size_t(i)]->Help(done); });
     Worker& main = *workers_[0];
-    main.answer_ = main.Iterate(1, [&](int depth, int score) {
+    Result result = main.Iterate([&](int depth, int score) {
         if (on_info_)
             Report(depth, score, main.PrincipalVariation(), start);
     });
-    Claim(first, 0);
-    done = true;
+    done.store(true, std::memory_order_release);
     for (std::thread& t : helpers)
         t.join();
-    Result result = std::move(workers_[size_t(first.load())]->answer_);
-    if (first.load() != 0 && on_info_)
-        Report(result.depth, result.score, result.pv, start);
     result.nodes = NodesSearched();
     return result;
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ai/strong/busy_moves.h"
+#include "ai/strong/history_table.h"
 #include "ai/strong/position.h"
 #include "ai/strong/transposition.h"
 #include "rules/board.h"
@@ -50,6 +50,8 @@ struct Result {
 // quiescence search over captures and escape threats, and the rules of a match, repetition and
 // the trapped side included. Given the same seed and a depth or node limit it plays the same
 // move every time. One Engine thinks about one position at a time.
+class SplitPoints;
+
 class Engine {
   public:
     using InfoFn = std::function<void(const Info&)>;
@@ -71,8 +73,8 @@ class Engine {
                  const Limits& limits, const std::atomic<bool>* stop = nullptr);
 
     // Threads searching together on the shared table (1 by default); with more than one the
-    // answer may differ from run to run, and under a depth limit it comes from whichever
-    // thread first completes that depth (the last Info then reports that thread's line).
+    // answer may differ from run to run. The first thread iterates; the others take moves of
+    // the nodes it and they share out (see SplitPoint).
     void Threads(int n) { threads_ = std::max(1, std::min(n, 64)); }
 
   private:
@@ -82,7 +84,8 @@ class Engine {
                 std::chrono::steady_clock::time_point start) const;
 
     TranspositionTable table_;
-    std::unique_ptr<BusyMoves> busy_;  // made for the first search on several threads
+    HistoryTable history_;
+    std::unique_ptr<SplitPoints> splits_;  // made for the first search on several threads
     std::vector<std::unique_ptr<Worker>> workers_;
     uint64_t seed_ = 1;
     int threads_ = 1;
