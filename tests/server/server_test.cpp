@@ -365,13 +365,8 @@ TEST_F(ServerTest, TheFirstFrameMustBeAConnectWithAnIdentity) {
 
 // Each abuser is closed; the match next to them goes on, and the server with it.
 TEST_F(ServerTest, AbusiveConnectionsAreClosedWhileAnotherMatchGoesOn) {
-    ServerConfig config = FastConfig();
-    config.idle = 1500ms;
-    StartServer(config);
-    Pair p = StartMatch("id-a", "id-b");
-    Mirror mirror;
-    std::mt19937 rng(8);
-
+    // The abusers' bytes first: squeezing 32 MiB takes long enough on a busy machine, with the
+    // sanitizers, for the players to pass their idle limit while they wait.
     const MessageEncoder encoder;
     auto header_claiming = [](long long length) {
         const std::string h =
@@ -393,6 +388,12 @@ TEST_F(ServerTest, AbusiveConnectionsAreClosedWhileAnotherMatchGoesOn) {
         {"43 KiB map, over the byte rate",
          encoder.Encode({"map", Compression::Compress(std::string(32 << 20, 'z'))})},
     };
+    ServerConfig config = FastConfig();
+    config.idle = 1500ms;
+    StartServer(config);
+    Pair p = StartMatch("id-a", "id-b");
+    Mirror mirror;
+    std::mt19937 rng(8);
     // The players answer like the game does (with "confirm") while an abuser is dealt with, so
     // the short idle limit never takes them, however slowly this machine runs.
     auto closed_while_players_answer = [&p](RawPeer& peer) {
