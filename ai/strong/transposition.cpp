@@ -1,6 +1,8 @@
 #include "ai/strong/transposition.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 
 namespace Strong {
 
@@ -20,6 +22,16 @@ TranspositionTable::Entry Unpack(uint64_t data) {
     return e;
 }
 
+// Shared with the other threads of a search.
+std::atomic_ref<uint64_t> Word(uint64_t& word) {
+    return std::atomic_ref<uint64_t>(word);
+}
+
+// A load only: the table's words are never const objects, only seen through a const table.
+std::atomic_ref<uint64_t> Word(const uint64_t& word) {
+    return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(word));
+}
+
 }  // namespace
 
 TranspositionTable::TranspositionTable(size_t megabytes) {
@@ -27,21 +39,28 @@ TranspositionTable::TranspositionTable(size_t megabytes) {
     size_t size = 1;
     while (size * 2 <= wanted)
         size *= 2;
-    slots_ = std::make_unique<Slot[]>(size);
+    slots_ = Allocate(size);
     mask_ = size - 1;
 }
 
+std::unique_ptr<TranspositionTable::Slot[], TranspositionTable::Free> TranspositionTable::Allocate(
+    size_t count) {
+    auto* slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+    if (slots == nullptr)
+        throw std::bad_alloc();
+    return std::unique_ptr<Slot[], Free>(slots);
+}
+
+// Between searches only: fresh zeroed pages cost nothing until they are used.
 void TranspositionTable::Clear() {
-    for (size_t i = 0; i <= mask_; ++i) {
-        slots_[i].check.store(0, std::memory_order_relaxed);
-        slots_[i].data.store(0, std::memory_order_relaxed);
-    }
+    slots_.reset();
+    slots_ = Allocate(mask_ + 1);
 }
 
 bool TranspositionTable::Probe(uint64_t key, Entry& out) const {
     const Slot& slot = slots_[size_t(key) & mask_];
-    const uint64_t data = slot.data.load(std::memory_order_relaxed);
-    if ((slot.check.load(std::memory_order_relaxed) ^ data) != key)
+    const uint64_t data = Word(slot.data).load(std::memory_order_relaxed);
+    if ((Word(slot.check).load(std::memory_order_relaxed) ^ data) != key)
         return false;
     out = Unpack(data);
     return out.bound != kNone;
@@ -56,8 +75,8 @@ void TranspositionTable::Store(uint64_t key, int depth, int score, Bound bound, 
             move = old.move;
     }
     const uint64_t data = Pack(Entry{move, int16_t(score), int8_t(depth), bound});
-    slot.data.store(data, std::memory_order_relaxed);
-    slot.check.store(key ^ data, std::memory_order_relaxed);
+    Word(slot.data).store(data, std::memory_order_relaxed);
+    Word(slot.check).store(key ^ data, std::memory_order_relaxed);
 }
 
 }  // namespace Strong

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "ai/strong/position.h"
@@ -28,11 +29,20 @@ class TranspositionTable {
     void Store(uint64_t key, int depth, int score, Bound bound, PackedMove move);
 
   private:
+    // Plain words read and written through std::atomic_ref, so that the table can come from
+    // calloc: the system's zeroed pages are touched only when a search reaches them, instead of
+    // every one of them before the first search (a tenth of a second for 64 MB on some guests).
     struct Slot {
-        std::atomic<uint64_t> check{0};  // key ^ data
-        std::atomic<uint64_t> data{0};
+        uint64_t check;  // key ^ data
+        uint64_t data;
     };
-    std::unique_ptr<Slot[]> slots_;
+    struct Free {
+        void operator()(Slot* slots) const { std::free(slots); }
+    };
+    // Zeroed slots; throws std::bad_alloc when there is no room.
+    static std::unique_ptr<Slot[], Free> Allocate(size_t count);
+
+    std::unique_ptr<Slot[], Free> slots_;
     size_t mask_ = 0;
 };
 
