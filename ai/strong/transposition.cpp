@@ -51,10 +51,10 @@ std::unique_ptr<TranspositionTable::Slot[], TranspositionTable::Free> Transposit
     return std::unique_ptr<Slot[], Free>(slots);
 }
 
-// Between searches only: fresh zeroed pages cost nothing until they are used.
+// Between searches only. In place: the pages a search has touched stay, so the next search
+// does not pay their faults again.
 void TranspositionTable::Clear() {
-    slots_.reset();
-    slots_ = Allocate(mask_ + 1);
+    std::fill_n(slots_.get(), mask_ + 1, Slot{0, 0});
 }
 
 bool TranspositionTable::Probe(uint64_t key, Entry& out) const {
