@@ -6,21 +6,15 @@
 #include "rules/board_fixtures.h"
 #include "rules/move_generation.h"
 #include "rules/rules_match.h"
+#include "tests/ai/strong_test_rules.h"
 #include "tests/support/diagram_board.h"
 
 using namespace Tafl;
 using Strong::Engine;
 using Strong::Limits;
+using StrongTest::Flags;
 
 namespace {
-
-Rules Flags(bool enclosure, bool corner_exit) {
-    Rules r;
-    r.enclosure = enclosure;
-    r.corner_exit = corner_exit;
-    r.kings_throne = true;
-    return r;
-}
 
 Strong::Result Think(const BoardPtr& board, int side, int depth,
                      const std::vector<Move>& history = {}, int threads = 1) {

@@ -8,9 +8,11 @@
 #include "ai/strong/search.h"
 #include "boards/serialize.h"
 #include "rules/rules_match.h"
+#include "tests/ai/strong_test_rules.h"
 #include "tests/support/diagram_board.h"
 
 using namespace Tafl;
+using StrongTest::Flags;
 
 namespace {
 
@@ -35,14 +37,6 @@ Strong::Result Think(const RulesMatch& match, const std::vector<Move>& history, 
 
 BoardPtr Map(const std::string& relative) {
     return Serialize::LoadBoard(std::string(TAFL_SOURCE_DIR) + "/" + relative, false);
-}
-
-Rules Flags(bool enclosure, bool corner_exit) {
-    Rules r;
-    r.enclosure = enclosure;
-    r.corner_exit = corner_exit;
-    r.kings_throne = true;
-    return r;
 }
 
 struct Case {
