@@ -126,30 +126,18 @@ STRONG_THREADS(copenhagen_8, "assets/maps/copenhagen.json", 8);
 STRONG_THREADS(copenhagen_24_6, "bench/positions/copenhagen_24.json", 6);
 STRONG_THREADS(alea_evangelii_4, "assets/maps/alea_evangelii.json", 4);
 
-BENCHMARK_CAPTURE(BM_StrongMovetime, brandubh, "brandubh.json")
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongMovetime, tablut, "tablut.json")
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongMovetime, copenhagen, "copenhagen.json")
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongMovetime, tawlbwrdd, "tawlbwrdd.json")
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongMovetime, coppergate, "coppergate.json")
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StrongMovetime, alea_evangelii, "alea_evangelii.json")
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond);
+// One thread and four (Arg).
+#define STRONG_MOVETIME(name)                                 \
+    BENCHMARK_CAPTURE(BM_StrongMovetime, name, #name ".json") \
+        ->Arg(1)                                              \
+        ->Arg(4)                                              \
+        ->Unit(benchmark::kMillisecond)
+STRONG_MOVETIME(brandubh);
+STRONG_MOVETIME(tablut);
+STRONG_MOVETIME(copenhagen);
+STRONG_MOVETIME(tawlbwrdd);
+STRONG_MOVETIME(coppergate);
+STRONG_MOVETIME(alea_evangelii);
 
 BENCHMARK_CAPTURE(BM_StrongDepth, brandubh_8, "brandubh.json", 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StrongDepth, tablut_6, "tablut.json", 6)->Unit(benchmark::kMillisecond);
