@@ -164,7 +164,10 @@ TEST_F(LocalMatchesTest, MovesCheckedWhereTheirPlayerIsAreStoredAndReachTheOppon
         played.push_back(ToJson(move));
         ASSERT_TRUE(Send(attackers ? *a_ : *b_, attackers ? attacker_ : defender_, ToJson(move)));
         if (i % 2 == 1) {
-            continue;  // the defenders answer at once, before B heard the attackers' move
+            // The attackers answer a move once it is stored, which is before they are handed
+            // it: A may not have heard of it yet and must read the list to check the answer.
+            ASSERT_TRUE(RunUntil([&] { return StoredMoves().size() == size_t(i + 1); }));
+            continue;
         }
         const std::shared_ptr<FakeLink>& other = attackers ? defender_ : attacker_;
         ASSERT_TRUE(RunUntil([&] { return other->Moves().size() == size_t(i / 2 + 1); }));
