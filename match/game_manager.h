@@ -113,9 +113,12 @@ class GameManager : public engine::Singleton<GameManager> {
     // The opponent of the current online match, as far as the server tells.
     struct Opponent {
         bool told = false;
-        std::string alias;   // empty: none registered
-        bool away = false;   // the server holds the match while the opponent is gone
-        double back_by = 0;  // game time when the server stops waiting
+        std::string alias;  // empty: none registered
+        bool away = false;  // the server holds the match while the opponent is gone
+        // The server stops waiting `seconds` after game time `told_at`. Kept apart, not summed:
+        // the sum's rounding can show one second more than the server said.
+        int seconds = 0;
+        double told_at = 0;
     };
     Opponent opponent;
     // The last online match was won because the opponent stayed away past the server's grace

@@ -178,9 +178,9 @@ void GameManager::HandleResponse(const Message& msg) {
         opponent.told = true;
         opponent.alias = msg.value;
     } else if (action == Actions::kOpponentGone) {
-        const int seconds = ParseSeconds(msg.value);
+        opponent.seconds = ParseSeconds(msg.value);
         opponent.away = true;
-        opponent.back_by = Now() + seconds;
+        opponent.told_at = Now();
     } else if (action == Actions::kOpponentBack) {
         opponent.away = false;
     }
@@ -302,6 +302,7 @@ void GameManager::ShowOnlineStatus() {
     status.opponent_told = opponent.told;
     status.opponent_alias = opponent.alias;
     status.opponent_away = opponent.away;
-    status.opponent_seconds_left = static_cast<int>(std::ceil(opponent.back_by - Now()));
+    status.opponent_seconds_left =
+        opponent.seconds - static_cast<int>(std::floor(Now() - opponent.told_at));
     events.online_status.Invoke(status);
 }

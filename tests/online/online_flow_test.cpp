@@ -520,6 +520,13 @@ TEST_F(OnlineFlow, TheOpponentsAliasAndAbsenceStandAtTheTopOfTheGameScreen) {
     EXPECT_EQ(Text("Game/Opponent/Note"), "Opponent disconnected, waiting 28 s");
     Deliver({{"opponentback", ""}});
     EXPECT_EQ(Text("Game/Opponent/Note"), "");
+    // Told at any moment, the count starts at what the server said, not a second more.
+    for (const double pause : {0.1, 0.37, 1.3, 0.05}) {
+        S().Driver().RunFor(pause);
+        Deliver({{"opponentgone", "30"}});
+        EXPECT_EQ(Text("Game/Opponent/Note"), "Opponent disconnected, waiting 30 s") << pause;
+        Deliver({{"opponentback", ""}});
+    }
     Deliver({{"opponent", ""}});
     EXPECT_EQ(Text("Game/Opponent/Name"), "Your opponent has no alias");
     EXPECT_EQ(Replies(), std::vector<Message>{}) << "notices are not answered";
