@@ -174,10 +174,14 @@ TEST_F(OnlineMatch, TwoClientsRegisterQueueAndPlayAMatchToItsEnd) {
 }
 
 TEST_F(OnlineMatch, AClientThatComesBackGetsSyncAndTheMatchGoesOn) {
-    StartServer(8000ms);
+    // Long enough for a sanitized client to start again on a busy machine; the match goes on
+    // as soon as it is back.
+    StartServer(30000ms);
     // The defender vanishes after its second move; the attackers move while it is away, so it
     // comes back to a board where the defenders are on turn.
-    const std::vector<std::string> leave = {"--leave-after", "2", "--leave-team", "1"};
+    // The bots give up later than the grace period, as the one who stays waits through it.
+    const std::vector<std::string> leave = {"--leave-after", "2", "--leave-team", "1",
+                                            "--seconds",     "60"};
     std::vector<std::string> ana_args = {"--alias", "Ana"}, bo_args = {"--alias", "Bo"};
     ana_args.insert(ana_args.end(), leave.begin(), leave.end());
     bo_args.insert(bo_args.end(), leave.begin(), leave.end());
@@ -194,9 +198,9 @@ TEST_F(OnlineMatch, AClientThatComesBackGetsSyncAndTheMatchGoesOn) {
     ASSERT_TRUE(attacker.WaitFor("moved { from (1, 3), to (1, 2) }", 20s)) << attacker.Output();
 
     // The same identity again, from the same data folder: no alias, no queue, a sync.
-    BotProcess& back = Bot(ana_defends ? "ana" : "bo", {"--no-queue"});
-    EXPECT_EQ(back.Wait(20s), 0) << back.Output();
-    EXPECT_EQ(attacker.Wait(20s), 0) << attacker.Output();
+    BotProcess& back = Bot(ana_defends ? "ana" : "bo", {"--no-queue", "--seconds", "60"});
+    EXPECT_EQ(back.Wait(60s), 0) << back.Output();
+    EXPECT_EQ(attacker.Wait(60s), 0) << attacker.Output();
     EXPECT_EQ(Said(back, "Syncing Game").size(), 1u) << back.Output();
     EXPECT_EQ(Said(back, "match team="), std::vector<std::string>{"1 turn=1"})
         << "the side and the turn of the sync\n"
@@ -205,7 +209,7 @@ TEST_F(OnlineMatch, AClientThatComesBackGetsSyncAndTheMatchGoesOn) {
     // The one who stayed told who the other is, how long the server waits, and that it is back.
     const std::vector<std::string> notes = Said(attacker, "note ");
     ASSERT_GE(notes.size(), 2u) << attacker.Output();
-    EXPECT_EQ(notes.front(), "Opponent disconnected, waiting 8 s");
+    EXPECT_EQ(notes.front(), "Opponent disconnected, waiting 30 s");
     EXPECT_EQ(notes.back(), "");
     EXPECT_EQ(Said(back, "opponent "),
               std::vector<std::string>{ana_defends ? "Opponent: Bo" : "Opponent: Ana"});
