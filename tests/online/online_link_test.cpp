@@ -299,7 +299,8 @@ class OnlineLinkScripted : public OnlineLink {
         S().Tap("Menu/Content/Column/Online/Play Online");
         ASSERT_EQ(server_.Peer().Read(), (Message{"enterqueue", ""}));
         Deliver({{"team", std::to_string(team)}, {"map", Compression::Compress(MapText())}});
-        ASSERT_EQ(Gm().state, State::Game);
+        // Deliver waits for the first message only; on a busy machine the map comes later.
+        ASSERT_TRUE(StepUntil([&] { return Gm().state == State::Game; }));
         S().SettleCamera();
         server_.Leave();
         ASSERT_TRUE(StepUntil([&] { return S().Shown(kNote); }));
