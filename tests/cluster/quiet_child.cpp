@@ -32,10 +32,14 @@ pid_t StartQuietChild(std::vector<std::string> args, bool quiet_errors) {
     return pid;
 }
 
-bool WaitUntilReady(const std::function<bool()>& ready) {
-    for (int tries = 0; tries < 200; ++tries) {
+bool WaitUntilReady(const std::function<bool()>& ready, pid_t* pid) {
+    for (int tries = 0; tries < 800; ++tries) {
         if (ready()) {
             return true;
+        }
+        if (pid != nullptr && *pid > 0 && ::waitpid(*pid, nullptr, WNOHANG) == *pid) {
+            *pid = -1;
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }

@@ -37,9 +37,18 @@ bool RedisChild::Installed() {
     return ::access(kBinary, X_OK) == 0;
 }
 
-RedisChild::RedisChild(std::string password)
-    : password_(std::move(password)), port_(FreeLoopbackPort()) {
-    Spawn();
+RedisChild::RedisChild(std::string password) : password_(std::move(password)) {
+    // A port found free can be taken before the server binds it (by another test's outgoing
+    // connection, say): the server then exits, and another port is tried.
+    for (int attempt = 1;; ++attempt) {
+        port_ = FreeLoopbackPort();
+        if (Spawn() || attempt == 5) {
+            break;
+        }
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("redis-server did not start on a free port in 5 tries");
+    }
 }
 
 RedisChild::~RedisChild() {
@@ -48,10 +57,13 @@ RedisChild::~RedisChild() {
 
 void RedisChild::Restart() {
     Stop();
-    Spawn();
+    if (!Spawn()) {
+        throw std::runtime_error("redis-server did not start again on port " +
+                                 std::to_string(port_));
+    }
 }
 
-void RedisChild::Spawn() {
+bool RedisChild::Spawn() {
     std::vector<std::string> args = {
         kBinary,   "--bind", "127.0.0.1",    "--port", std::to_string(port_),
         "--save",  "",       "--appendonly", "no",     "--loglevel",
@@ -60,11 +72,14 @@ void RedisChild::Spawn() {
         args.insert(args.end(), {"--requirepass", password_});
     }
     pid_ = StartQuietChild(std::move(args), false);
-    if (WaitUntilReady([this] { return Answers(port_); })) {
-        return;
+    if (WaitUntilReady([this] { return Answers(port_); }, &pid_)) {
+        return true;
     }
-    Stop();
-    throw std::runtime_error("redis-server did not answer on port " + std::to_string(port_));
+    if (pid_ > 0) {
+        Stop();
+        throw std::runtime_error("redis-server did not answer on port " + std::to_string(port_));
+    }
+    return false;  // it exited: the port was not free after all
 }
 
 void RedisChild::Stop() {

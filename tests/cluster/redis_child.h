@@ -22,7 +22,9 @@ class RedisChild {
     void Restart();
 
   private:
-    void Spawn();
+    // True once it answers; false when it exited (its port was taken); throws when it runs
+    // but never answers.
+    bool Spawn();
     void Stop();
 
     std::string password_;
