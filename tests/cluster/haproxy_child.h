@@ -19,6 +19,8 @@ class HaproxyChild {
     uint16_t Port() const { return port_; }
 
   private:
+    void WriteConfig(const std::vector<uint16_t>& backends) const;
+
     std::string config_path_;
     uint16_t port_ = 0;
     pid_t pid_ = -1;
