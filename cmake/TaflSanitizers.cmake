@@ -20,3 +20,11 @@ if(TAFL_SANITIZE)
   add_compile_options(${_tafl_san})
   add_link_options(${_tafl_san})
 endif()
+
+# A program's own command-line and glue code: in a sanitized build, -O1 buys its short test runs
+# nothing, and costs a third more to compile (CLI11's headers above all).
+function(tafl_sanitized_glue target)
+  if(TAFL_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
