@@ -14,29 +14,24 @@ bool HaproxyChild::Installed() {
 
 HaproxyChild::HaproxyChild(const std::vector<uint16_t>& backends)
     : config_path_("/tmp/tafl-haproxy-" + std::to_string(::getpid()) + ".cfg") {
-    // A port found free can be taken before haproxy binds it: haproxy then exits, and another
-    // port is tried.
-    for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
-        port_ = FreeLoopbackPort();
-        WriteConfig(backends);
-        pid_ = StartQuietChild({kBinary, "-db", "-f", config_path_}, true);
-        if (!WaitUntilReady([this] { return LoopbackPortOpen(port_); }, &pid_) && pid_ > 0) {
-            KillChild(pid_);  // running, never listening: no other port will do better
-            break;
-        }
-    }
-    if (pid_ < 0) {
+    const auto start = [&](uint16_t port) {
+        WriteConfig(backends, port);
+        return StartQuietChild({kBinary, "-db", "-f", config_path_}, true);
+    };
+    try {
+        pid_ = StartOnFreePort(port_, start, LoopbackPortOpen, "haproxy");
+    } catch (...) {
         ::unlink(config_path_.c_str());  // no destructor runs for a constructor that throws
-        throw std::runtime_error("haproxy did not listen on port " + std::to_string(port_));
+        throw;
     }
 }
 
-void HaproxyChild::WriteConfig(const std::vector<uint16_t>& backends) const {
+void HaproxyChild::WriteConfig(const std::vector<uint16_t>& backends, uint16_t port) const {
     std::ofstream config(config_path_);
     config << "defaults\n  mode tcp\n  timeout connect 1s\n  timeout client 1m\n"
               "  timeout server 1m\n  retries 2\n  option redispatch\n"
               "frontend front\n  bind 127.0.0.1:"
-           << port_ << "\n  default_backend processes\nbackend processes\n";
+           << port << "\n  default_backend processes\nbackend processes\n";
     for (size_t i = 0; i < backends.size(); ++i) {
         config << "  server p" << i << " 127.0.0.1:" << backends[i]
                << " check inter 200ms fall 1 rise 1" << (i > 0 ? " backup" : "") << "\n";

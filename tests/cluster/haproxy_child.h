@@ -19,7 +19,7 @@ class HaproxyChild {
     uint16_t Port() const { return port_; }
 
   private:
-    void WriteConfig(const std::vector<uint16_t>& backends) const;
+    void WriteConfig(const std::vector<uint16_t>& backends, uint16_t port) const;
 
     std::string config_path_;
     uint16_t port_ = 0;

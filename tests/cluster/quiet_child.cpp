@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/net/loopback_ports.h"
+
 pid_t StartQuietChild(std::vector<std::string> args, bool quiet_errors) {
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -44,6 +46,27 @@ bool WaitUntilReady(const std::function<bool()>& ready, pid_t* pid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return false;
+}
+
+pid_t StartListeningOn(uint16_t port, const StartFn& start, const ReadyFn& ready,
+                       const std::string& what) {
+    pid_t pid = start(port);
+    if (WaitUntilReady([&] { return ready(port); }, &pid) || pid < 0) {
+        return pid;
+    }
+    KillChild(pid);
+    throw std::runtime_error(what + " did not get ready on port " + std::to_string(port));
+}
+
+pid_t StartOnFreePort(uint16_t& port, const StartFn& start, const ReadyFn& ready,
+                      const std::string& what) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port = FreeLoopbackPort();
+        if (const pid_t pid = StartListeningOn(port, start, ready, what); pid > 0) {
+            return pid;
+        }
+    }
+    throw std::runtime_error(what + " did not start on a free port in 5 tries");
 }
 
 void KillChild(pid_t& pid) {

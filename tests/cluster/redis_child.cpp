@@ -38,17 +38,8 @@ bool RedisChild::Installed() {
 }
 
 RedisChild::RedisChild(std::string password) : password_(std::move(password)) {
-    // A port found free can be taken before the server binds it (by another test's outgoing
-    // connection, say): the server then exits, and another port is tried.
-    for (int attempt = 1;; ++attempt) {
-        port_ = FreeLoopbackPort();
-        if (Spawn() || attempt == 5) {
-            break;
-        }
-    }
-    if (pid_ < 0) {
-        throw std::runtime_error("redis-server did not start on a free port in 5 tries");
-    }
+    pid_ = StartOnFreePort(
+        port_, [this](uint16_t port) { return Start(port); }, Answers, "redis-server");
 }
 
 RedisChild::~RedisChild() {
@@ -57,29 +48,23 @@ RedisChild::~RedisChild() {
 
 void RedisChild::Restart() {
     Stop();
-    if (!Spawn()) {
+    pid_ = StartListeningOn(
+        port_, [this](uint16_t port) { return Start(port); }, Answers, "redis-server");
+    if (pid_ < 0) {
         throw std::runtime_error("redis-server did not start again on port " +
                                  std::to_string(port_));
     }
 }
 
-bool RedisChild::Spawn() {
+pid_t RedisChild::Start(uint16_t port) const {
     std::vector<std::string> args = {
-        kBinary,   "--bind", "127.0.0.1",    "--port", std::to_string(port_),
+        kBinary,   "--bind", "127.0.0.1",    "--port", std::to_string(port),
         "--save",  "",       "--appendonly", "no",     "--loglevel",
         "warning", "--dir",  "/tmp"};
     if (!password_.empty()) {
         args.insert(args.end(), {"--requirepass", password_});
     }
-    pid_ = StartQuietChild(std::move(args), false);
-    if (WaitUntilReady([this] { return Answers(port_); }, &pid_)) {
-        return true;
-    }
-    if (pid_ > 0) {
-        Stop();
-        throw std::runtime_error("redis-server did not answer on port " + std::to_string(port_));
-    }
-    return false;  // it exited: the port was not free after all
+    return StartQuietChild(std::move(args), false);
 }
 
 void RedisChild::Stop() {

@@ -22,9 +22,7 @@ class RedisChild {
     void Restart();
 
   private:
-    // True once it answers; false when it exited (its port was taken); throws when it runs
-    // but never answers.
-    bool Spawn();
+    pid_t Start(uint16_t port) const;
     void Stop();
 
     std::string password_;
