@@ -276,14 +276,16 @@ class OnlineLinkScripted : public OnlineLink {
         server_.Accept();
         S().Driver().RunFor(1.05);
     }
-    // The messages, then frames until the poll has taken them.
+    // Each message, then frames until a poll has taken it: one at a time, as a busy machine
+    // may hand the game each in a poll of its own anyway.
     void Deliver(const std::vector<Message>& messages) {
-        for (const Message& m : messages)
+        for (const Message& m : messages) {
             ASSERT_TRUE(server_.Peer().Send(m));
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        while (!Gm().network->MessageReady() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(2ms);
-        S().RunPastPoll();
+            const auto deadline = std::chrono::steady_clock::now() + 3s;
+            while (!Gm().network->MessageReady() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(2ms);
+            S().RunPastPoll();
+        }
     }
     // Back on its port: the game's next attempt, made at once, finds it.
     void Return() {
@@ -299,8 +301,7 @@ class OnlineLinkScripted : public OnlineLink {
         S().Tap("Menu/Content/Column/Online/Play Online");
         ASSERT_EQ(server_.Peer().Read(), (Message{"enterqueue", ""}));
         Deliver({{"team", std::to_string(team)}, {"map", Compression::Compress(MapText())}});
-        // Deliver waits for the first message only; on a busy machine the map comes later.
-        ASSERT_TRUE(StepUntil([&] { return Gm().state == State::Game; }));
+        ASSERT_EQ(Gm().state, State::Game);
         S().SettleCamera();
         server_.Leave();
         ASSERT_TRUE(StepUntil([&] { return S().Shown(kNote); }));
