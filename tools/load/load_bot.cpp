@@ -1,85 +1,172 @@
 #include "tools/load/load_bot.h"
 
-#include <cstdio>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <asio/write.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "boards/serialize.h"
+#include "net/compression.h"
 #include "net/move_json.h"
 #include "rules/board_fixtures.h"
 
 namespace {
 
-// The first few failures are printed; the rest are only counted.
-void Fail(LoadStats& stats, const std::string& what) {
-    if (++stats.errors <= 5) {
-        std::fprintf(stderr, "bot error: %s\n", what.c_str());
-    }
-}
+// How long a bot that wants to play on waits for its last moves to reach their receiver: it
+// queues only once they have, so that each move it sends next is for its next opponent.
+constexpr auto kRequeueWait = std::chrono::seconds(2);
+constexpr auto kRequeuePoll = std::chrono::milliseconds(1);
 
 }  // namespace
 
-LoadBot::LoadBot(asio::io_context& io, std::string identity, LoadStats& stats, uint32_t seed,
-                 int move_cap, std::chrono::milliseconds think)
-    : socket_(io),
+LoadBot::LoadBot(BotThread& thread, const Roster& roster, size_t index, std::string identity,
+                 uint32_t seed, int move_cap, std::chrono::milliseconds think)
+    : thread_(thread),
+      roster_(roster),
+      index_(index),
       identity_(std::move(identity)),
-      stats_(stats),
       rng_(seed),
       move_cap_(move_cap),
-      think_(think),
-      think_timer_(io) {}
+      think_(think) {}
 
-void LoadBot::Connect(const asio::ip::tcp::endpoint& server) {
-    socket_.async_connect(server, [this](const asio::error_code& ec) {
-        if (ec) {
-            Fail(stats_, "connect: " + ec.message());
-            return;
-        }
-        socket_.set_option(asio::ip::tcp::no_delay(true));
-        connected_ = true;
-        Read();
-        Write();
-    });
-    Send({"connect", identity_});  // goes out once connected
+LoadBot::~LoadBot() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+// The first few failures are printed; the rest are only counted.
+void LoadBot::Fail(const std::string& what) {
+    if (++thread_.stats.errors <= 5) {
+        std::fprintf(stderr, "bot error: %s %s\n", identity_.c_str(), what.c_str());
+    }
+}
+
+void LoadBot::Connect(const sockaddr_in& server) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        Fail(std::string("socket: ") + std::strerror(errno));
+        return;
+    }
+    const int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(fd_, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 &&
+        errno != EINPROGRESS) {
+        Fail(std::string("connect: ") + std::strerror(errno));
+        Close();
+        return;
+    }
+    thread_.loop.Watch(fd_, EPOLLOUT, *this);  // writable once connected
+    // Go out once connected; the alias before the queue, so the opponent hears it.
+    Send({"connect", identity_});
+    std::string alias = "b";
+    alias += std::to_string(index_);
+    Send({"register", alias});
+}
+
+void LoadBot::EnterQueue() {
+    queued_ = true;
+    Send({"enterqueue", ""});
+}
+
+void LoadBot::StopWaiting() {
+    if (queued_ && !finished_) {
+        Send({"leavequeue", ""});
+        queued_ = false;
+        Finish();
+    }
+}
+
+void LoadBot::Finish() {
+    finished_ = true;
+    if (on_finished) {
+        on_finished();
+    }
 }
 
 void LoadBot::Close() {
-    think_timer_.cancel();
-    asio::error_code ignored;
-    socket_.close(ignored);
+    ++pause_generation_;
+    if (fd_ >= 0) {
+        thread_.loop.Forget(fd_);
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+size_t LoadBot::Unseen() const {
+    std::lock_guard guard(unseen_lock_);
+    return unseen_.size();
+}
+
+void LoadBot::OnEvents(uint32_t epoll_events) {
+    if (!connected_) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error != 0) {
+            Fail(std::string("connect: ") + std::strerror(error));
+            Close();
+            return;
+        }
+        connected_ = true;
+        want_write_ = false;
+        thread_.loop.Change(fd_, EPOLLIN, *this);
+        Flush();
+        return;
+    }
+    if (epoll_events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
+        Read();
+    }
+    if (fd_ >= 0 && (epoll_events & EPOLLOUT)) {
+        Flush();
+    }
 }
 
 void LoadBot::Read() {
-    socket_.async_read_some(asio::buffer(buffer_), [this](const asio::error_code& ec, size_t n) {
-        if (ec) {
-            if (!finished_ && ec != asio::error::operation_aborted) {
-                Fail(stats_, identity_ + " receive: " + ec.message());
-            }
+    const ssize_t n = recv(fd_, buffer_.data(), buffer_.size(), 0);
+    if (n <= 0) {
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             return;
         }
-        try {
-            for (const Message& m : decoder_.Decode(std::span<const uint8_t>(buffer_.data(), n))) {
-                Handle(m);
-            }
-        } catch (const std::exception& e) {
-            Fail(stats_, identity_ + " bad message: " + e.what());
-            return;
+        if (!finished_) {
+            Fail(n == 0 ? std::string("closed by the server")
+                        : std::string("receive: ") + std::strerror(errno));
         }
-        Read();
-    });
+        Close();
+        return;
+    }
+    try {
+        for (const Message& m :
+             decoder_.Decode(std::span<const uint8_t>(buffer_.data(), size_t(n)))) {
+            Handle(m);
+            if (fd_ < 0) {
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        Fail(std::string("bad message: ") + e.what());
+        Close();
+    }
 }
 
 void LoadBot::Handle(const Message& message) {
     const std::string& action = message.action;
     if (action == "matchfound") {
+        queued_ = false;
         Send({"matchfound", "confirm"});
-        if (on_matched) {
+        if (matches_begun_++ == 0 && on_matched) {
             on_matched();
         }
     } else if (action == "team") {
         team_ = std::stoi(message.value);
     } else if (action == "map") {
         StartMatch(message.value);
+    } else if (action == "opponent") {
+        MeetOpponent(message.value);
     } else if (action == "makemove") {
         Send({"confirm", ""});
         if (!message.value.empty()) {
@@ -89,40 +176,58 @@ void LoadBot::Handle(const Message& message) {
         Send({"confirm", ""});
     } else if (action == "matchend") {
         Send({"confirm", ""});
-        finished_ = true;
-        if (on_finished) {
-            on_finished();
-        }
+        MatchOver();
     }
 }
 
 void LoadBot::StartMatch(const std::string& board_text) {
-    BoardRules board;
-    board.board = Serialize::JsonToBoard(board_text);
-    ApplyRuleFixtures(board);
-    board_ = std::make_unique<RulesMatch>(board.board);
+    if (!thread_.map || thread_.map_text != board_text) {
+        auto board = std::make_unique<BoardRules>();
+        board->board = Serialize::JsonToBoard(Compression::Decompress(board_text));
+        ApplyRuleFixtures(*board);
+        thread_.map = std::move(board);
+        thread_.map_text = board_text;
+    }
+    board_ = std::make_unique<RulesMatch>(Serialize::DeepClone(thread_.map->board));
+    moves_made_ = 0;
+    reported_ = false;
     if (board_->CurrentTeam() == team_) {
         ThinkThenMove();
+    }
+}
+
+void LoadBot::MeetOpponent(const std::string& alias) {
+    opponent_ = nullptr;
+    if (alias.size() > 1 && alias[0] == 'b') {
+        const size_t index = std::strtoul(alias.c_str() + 1, nullptr, 10);
+        if (index < roster_.size()) {
+            opponent_ = roster_[index].get();
+        }
+    }
+    if (opponent_ == nullptr) {
+        Fail("an opponent that is not a bot: " + alias);
     }
 }
 
 void LoadBot::ReceiveMove(const std::string& value) {
     const auto now = Clock::now();
     const Tafl::Move move = MoveFromJson(value);
-    auto& sent = opponent_->unseen_;
-    if (sent.empty() || !(sent.front().first == move)) {
-        ++stats_.out_of_order;
+    const auto sent = opponent_ ? opponent_->TakeFromUnseen(move) : std::nullopt;
+    if (!sent) {
+        ++thread_.stats.out_of_order;
     } else {
-        stats_.latency_us.push_back(static_cast<uint32_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(now - sent.front().second)
-                .count()));
-        stats_.received.push_back(now);
-        sent.pop_front();
+        thread_.stats.latency_us.push_back(static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(now - *sent).count()));
+        thread_.stats.received.push_back(now);
     }
-    ++stats_.moves_relayed;
+    ++thread_.stats.moves_relayed;
+    if (!board_) {
+        Fail("a move before the map");
+        return;
+    }
     events_.clear();
     if (!board_->Play(move, events_).empty()) {
-        Fail(stats_, identity_ + " relayed move refused by our rules: " + move.ToString());
+        Fail("relayed move refused by our rules: " + move.ToString());
         return;
     }
     if (!board_->Active()) {
@@ -132,27 +237,78 @@ void LoadBot::ReceiveMove(const std::string& value) {
     }
 }
 
+// Called by the receiver, on its thread.
+std::optional<LoadBot::Clock::time_point> LoadBot::TakeFromUnseen(const Tafl::Move& move) {
+    std::lock_guard guard(unseen_lock_);
+    if (unseen_.empty() || !(unseen_.front().first == move)) {
+        return std::nullopt;
+    }
+    const Clock::time_point sent = unseen_.front().second;
+    unseen_.pop_front();
+    return sent;
+}
+
+void LoadBot::MatchOver() {
+    ++thread_.stats.match_ends;
+    ++pause_generation_;  // a pause for a move in this match is over
+    board_.reset();
+    team_ = -1;
+    if (play_on && play_on()) {
+        requeue_since_ = Clock::now();
+        Requeue();
+        return;
+    }
+    Finish();
+}
+
+void LoadBot::Requeue() {
+    const size_t unseen = Unseen();
+    if (unseen > 0 && Clock::now() - requeue_since_ < kRequeueWait) {
+        PauseFor(kRequeuePoll, Pause::Requeue);
+        return;
+    }
+    if (unseen > 0) {
+        std::lock_guard guard(unseen_lock_);
+        thread_.stats.lost += long(unseen_.size());
+        unseen_.clear();
+    }
+    EnterQueue();
+}
+
+void LoadBot::PauseFor(Clock::duration pause, Pause kind) {
+    pause_kind_ = kind;
+    thread_.loop.At(Clock::now() + pause, *this, ++pause_generation_);
+}
+
+void LoadBot::OnTimer(uint64_t generation) {
+    if (generation != pause_generation_ || fd_ < 0) {
+        return;
+    }
+    if (pause_kind_ == Pause::Requeue) {
+        Requeue();
+        return;
+    }
+    if (finished_ || !board_) {
+        return;
+    }
+    if (matches_begun_ == 1 && moves_made_ == 0 && start_gate && !start_gate()) {
+        ThinkThenMove();  // ask again after another pause
+        return;
+    }
+    MakeMove();
+}
+
 void LoadBot::ThinkThenMove() {
-    // Spread around the mean so that 2,000 bots do not move in lockstep.
+    // Spread around the mean so that the bots do not move in lockstep.
     const auto pause = std::chrono::milliseconds(
         std::uniform_int_distribution<long>(think_.count() / 2, think_.count() * 3 / 2)(rng_));
-    think_timer_.expires_after(pause);
-    think_timer_.async_wait([this](const asio::error_code& ec) {
-        if (ec || finished_) {
-            return;
-        }
-        if (moves_made_ == 0 && start_gate && !start_gate()) {
-            ThinkThenMove();  // ask again after another pause
-            return;
-        }
-        MakeMove();
-    });
+    PauseFor(pause, Pause::Think);
 }
 
 void LoadBot::MakeMove() {
     if (moves_made_ >= move_cap_) {
         // Long enough: resign, which the server turns into the end of the match.
-        ++stats_.matches_resigned;
+        ++thread_.stats.matches_resigned;
         reported_ = true;
         Send({"matchend", "defeat"});
         return;
@@ -166,10 +322,13 @@ void LoadBot::MakeMove() {
     events_.clear();
     board_->Play(move, events_);
     ++moves_made_;
-    unseen_.emplace_back(move, Clock::now());
+    {
+        std::lock_guard guard(unseen_lock_);
+        unseen_.emplace_back(move, Clock::now());
+    }
     Send({"makemove", ToJson(move)});
     if (!board_->Active()) {
-        ++stats_.matches_won_by_board;
+        ++thread_.stats.matches_won_by_board;
         Report();
     }
 }
@@ -182,25 +341,29 @@ void LoadBot::Report() {
 }
 
 void LoadBot::Send(const Message& message) {
-    outbox_.push_back(encoder_.Encode(message));
-    Write();
+    const std::vector<uint8_t> bytes = encoder_.Encode(message);
+    outbox_.insert(outbox_.end(), bytes.begin(), bytes.end());
+    if (outbox_.size() == bytes.size()) {
+        Flush();  // nothing was waiting: try the socket now
+    }
 }
 
-void LoadBot::Write() {
-    if (writing_ || outbox_.empty() || !connected_) {
+void LoadBot::Flush() {
+    if (!connected_ || fd_ < 0 || outbox_.empty()) {
         return;
     }
-    writing_ = true;
-    asio::async_write(socket_, asio::buffer(outbox_.front()),
-                      [this](const asio::error_code& ec, size_t) {
-                          writing_ = false;
-                          if (ec) {
-                              if (!finished_) {
-                                  Fail(stats_, identity_ + " send: " + ec.message());
-                              }
-                              return;
-                          }
-                          outbox_.pop_front();
-                          Write();
-                      });
+    const ssize_t sent = send(fd_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+        if (!finished_) {
+            Fail(std::string("send: ") + std::strerror(errno));
+        }
+        Close();
+        return;
+    }
+    outbox_.erase(outbox_.begin(), outbox_.begin() + (sent > 0 ? sent : 0));
+    // Wait for room only while something is left: a writable socket would wake us for nothing.
+    if (want_write_ != !outbox_.empty()) {
+        want_write_ = !outbox_.empty();
+        thread_.loop.Change(fd_, want_write_ ? EPOLLIN | EPOLLOUT : EPOLLIN, *this);
+    }
 }

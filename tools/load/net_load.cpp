@@ -1,7 +1,8 @@
 // Load test of tafl-server (not a CI test): N bots on loopback play N/2 concurrent matches of
-// random legal moves against the real server binary, in a child process. Reports matches
-// completed, moves relayed per second, relay latency percentiles, the server's peak memory,
-// and whether every relayed move arrived once and in order.
+// random legal moves against the real server binary, in a child process; with --seconds, each
+// bot queues again after its match until that long has passed. Reports matches completed, moves
+// relayed per second, relay latency percentiles, the server's peak memory, and whether every
+// relayed move arrived once and in order.
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -17,10 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+
 #include <CLI/CLI.hpp>
-#include <asio/executor_work_guard.hpp>
-#include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
 
 #include "server/cpu_set.h"
 #include "tools/load/load_bot.h"
@@ -31,16 +31,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Worker {
-    asio::io_context io;
-    LoadStats stats;
+    BotThread bots;
     std::thread thread;
-};
-
-struct Pair {
-    Worker* worker = nullptr;
-    std::unique_ptr<LoadBot> a, b;
-    int matched = 0;
-    int finished = 0;
 };
 
 void RaiseFileLimit() {
@@ -90,19 +82,36 @@ double Percentile(const std::vector<uint32_t>& sorted, double p) {
     return sorted[index] / 1000.0;
 }
 
+// The latencies of the moves received from `from` to `to`, sorted.
+std::vector<uint32_t> Between(const std::vector<std::unique_ptr<Worker>>& workers,
+                              Clock::time_point from, Clock::time_point to) {
+    std::vector<uint32_t> latencies;
+    for (const auto& w : workers) {
+        const LoadStats& stats = w->bots.stats;
+        for (size_t i = 0; i < stats.latency_us.size(); ++i) {
+            if (stats.received[i] >= from && stats.received[i] < to) {
+                latencies.push_back(stats.latency_us[i]);
+            }
+        }
+    }
+    std::sort(latencies.begin(), latencies.end());
+    return latencies;
+}
+
 // Moves and latency window by window from `from`: where in a run the tail is.
 void PrintTimeline(const std::vector<std::unique_ptr<Worker>>& workers, Clock::time_point from,
                    double window_seconds) {
     const auto window = std::chrono::duration<double>(window_seconds);
     std::vector<std::vector<uint32_t>> windows;
     for (const auto& w : workers) {
-        for (size_t i = 0; i < w->stats.latency_us.size(); ++i) {
-            const double at = (w->stats.received[i] - from) / window;
+        const LoadStats& stats = w->bots.stats;
+        for (size_t i = 0; i < stats.latency_us.size(); ++i) {
+            const double at = (stats.received[i] - from) / window;
             const size_t index = at < 0 ? 0 : size_t(at) + 1;  // window 0: before `from`
             if (windows.size() <= index) {
                 windows.resize(index + 1);
             }
-            windows[index].push_back(w->stats.latency_us[i]);
+            windows[index].push_back(stats.latency_us[i]);
         }
     }
     for (size_t index = 0; index < windows.size(); ++index) {
@@ -115,6 +124,30 @@ void PrintTimeline(const std::vector<std::unique_ptr<Worker>>& workers, Clock::t
         std::printf("  %8s s: %8.0f moves/s, p50 %7.3f ms, p99 %7.3f ms, max %7.3f ms\n", label,
                     double(sorted.size()) / window_seconds, Percentile(sorted, 0.50),
                     Percentile(sorted, 0.99), Percentile(sorted, 1.0));
+    }
+}
+
+// Once the others have stopped, a bot that queued again at the last moment can wait for a
+// partner forever: when every bot still playing has been in the queue for a second, they leave.
+void TakeOutLastWaiting(const LoadBot::Roster& roster, const std::vector<Worker*>& home,
+                        Clock::time_point& lone_since) {
+    std::vector<size_t> waiting;
+    for (size_t i = 0; i < roster.size(); ++i) {
+        if (!roster[i]->Finished()) {
+            if (!roster[i]->Queued()) {
+                lone_since = {};
+                return;
+            }
+            waiting.push_back(i);
+        }
+    }
+    if (lone_since == Clock::time_point{}) {
+        lone_since = Clock::now();
+    } else if (Clock::now() - lone_since > std::chrono::seconds(1)) {
+        for (const size_t i : waiting) {
+            home[i]->bots.loop.Post([&bot = *roster[i]] { bot.StopWaiting(); });
+        }
+        lone_since = {};
     }
 }
 
@@ -162,6 +195,11 @@ int main(int argc, char** argv) {
                    "processors for the server (such as 0-7); the bots then keep off them");
     app.add_option("--bot-cpus", bot_cpus_text,
                    "processors for the bots (default: the ones the server is not given)");
+    double play_seconds = 0;
+    app.add_option("--seconds", play_seconds,
+                   "play on for this many seconds from the moment every pair is matched: each bot "
+                   "queues again after its match, so the load is a steady one (0: one match each)")
+        ->check(CLI::Range(0.0, 3600.0));
     double timeline = 0;
     app.add_option("--timeline", timeline,
                    "also print moves and latency per window of this many seconds, from the "
@@ -223,7 +261,6 @@ int main(int argc, char** argv) {
                     CpuText(*bot_cpus).c_str());
     }
     const uint16_t port = server ? server->Port() : uint16_t(connect_port);
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     std::printf("server on port %u", port);
     if (server) {
         std::printf(", idle memory %ld KiB", server->CurrentKiB());
@@ -235,79 +272,85 @@ int main(int argc, char** argv) {
         workers.push_back(std::make_unique<Worker>());
     }
     const int pair_count = bots / 2;
-    std::vector<Pair> pairs(static_cast<size_t>(pair_count));
-    std::atomic<int> finished_pairs{0};
+    LoadBot::Roster roster;
+    std::vector<Worker*> home;                                           // of each bot
+    std::vector<int> first_matched(static_cast<size_t>(pair_count), 0);  // by the pair's thread
+    std::atomic<int> finished_bots{0};
     std::atomic<int> matched_pairs{0};
-    Clock::time_point first_match{}, all_matched{}, last_end{};
+    std::atomic<Clock::rep> all_matched_at{0};  // 0 until every pair is matched
+    Clock::time_point first_match{}, last_end{};
     std::atomic<bool> first_set{false};
     std::mutex end_lock;
+    const auto all_matched = [&] { return Clock::time_point(Clock::duration(all_matched_at)); };
+    const auto play_for =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(play_seconds));
 
     for (int k = 0; k < pair_count; ++k) {
-        Pair& pair = pairs[size_t(k)];
-        pair.worker = workers[size_t(k % threads)].get();
+        Worker* worker = workers[size_t(k % threads)].get();
         const std::string base = "load-" + std::to_string(::getpid()) + "-" + std::to_string(k);
-        pair.a = std::make_unique<LoadBot>(pair.worker->io, base + "-a", pair.worker->stats,
-                                           uint32_t(2 * k + 1), move_cap,
-                                           std::chrono::milliseconds(think_ms));
-        pair.b = std::make_unique<LoadBot>(pair.worker->io, base + "-b", pair.worker->stats,
-                                           uint32_t(2 * k + 2), move_cap,
-                                           std::chrono::milliseconds(think_ms));
-        pair.a->SetOpponent(pair.b.get());
-        pair.b->SetOpponent(pair.a.get());
-        // The server pairs the two oldest queued players, so pairs queue one after the other:
-        // when both bots of pair k were matched (with each other), pair k + 1 queues.
+        for (const char* side : {"-a", "-b"}) {
+            const size_t index = roster.size();
+            roster.push_back(std::make_unique<LoadBot>(worker->bots, roster, index, base + side,
+                                                       uint32_t(index + 1), move_cap,
+                                                       std::chrono::milliseconds(think_ms)));
+            home.push_back(worker);
+        }
+    }
+    for (int k = 0; k < pair_count; ++k) {
+        // The server pairs the two oldest queued players, so the first pairs queue one after
+        // the other: when both bots of pair k were matched (with each other), pair k + 1 queues.
         auto matched = [&, k] {
-            Pair& p = pairs[size_t(k)];
-            if (++p.matched != 2) {
+            if (++first_matched[size_t(k)] != 2) {
                 return;
             }
             if (!first_set.exchange(true)) {
                 first_match = Clock::now();
             }
             if (++matched_pairs == pair_count) {
-                all_matched = Clock::now();
+                all_matched_at = Clock::now().time_since_epoch().count();
             }
             if (k + 1 < pair_count) {
-                Pair& next = pairs[size_t(k + 1)];
-                asio::post(next.worker->io, [&next] {
-                    next.a->EnterQueue();
-                    next.b->EnterQueue();
+                LoadBot& a = *roster[size_t(2 * k + 2)];
+                LoadBot& b = *roster[size_t(2 * k + 3)];
+                home[size_t(2 * k + 2)]->bots.loop.Post([&a, &b] {
+                    a.EnterQueue();
+                    b.EnterQueue();
                 });
             }
         };
-        auto finished = [&, k] {
-            Pair& p = pairs[size_t(k)];
-            if (++p.finished == 2) {
-                ++p.worker->stats.matches_completed;
-                std::lock_guard g(end_lock);
-                last_end = Clock::now();
-                ++finished_pairs;
-            }
+        auto finished = [&] {
+            std::lock_guard g(end_lock);
+            last_end = Clock::now();
+            ++finished_bots;
         };
-        pair.a->on_matched = matched;
-        pair.b->on_matched = matched;
         auto everyone_matched = [&] { return matched_pairs.load() == pair_count; };
-        pair.a->start_gate = everyone_matched;
-        pair.b->start_gate = everyone_matched;
-        pair.a->on_finished = finished;
-        pair.b->on_finished = finished;
+        auto play_on = [&] {
+            return play_for > Clock::duration::zero() &&
+                   (all_matched_at == 0 || Clock::now() < all_matched() + play_for);
+        };
+        for (const size_t index : {size_t(2 * k), size_t(2 * k + 1)}) {
+            LoadBot& bot = *roster[index];
+            bot.on_matched = matched;
+            bot.start_gate = everyone_matched;
+            bot.on_finished = finished;
+            bot.play_on = play_on;
+        }
     }
 
-    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     for (auto& w : workers) {
-        guards.push_back(asio::make_work_guard(w->io));
-        w->thread = std::thread([&io = w->io] { io.run(); });
+        w->thread = std::thread([&loop = w->bots.loop] { loop.Run(); });
     }
-    for (Pair& pair : pairs) {
-        asio::post(pair.worker->io, [&pair, endpoint] {
-            pair.a->Connect(endpoint);
-            pair.b->Connect(endpoint);
-        });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (size_t i = 0; i < roster.size(); ++i) {
+        home[i]->bots.loop.Post([&bot = *roster[i], address] { bot.Connect(address); });
     }
     const auto start = Clock::now();
-    asio::post(pairs[0].worker->io, [&] {
-        pairs[0].a->EnterQueue();
-        pairs[0].b->EnterQueue();
+    home[0]->bots.loop.Post([&] {
+        roster[0]->EnterQueue();
+        roster[1]->EnterQueue();
     });
 
     const auto deadline = start + std::chrono::duration<double>(time_limit);
@@ -315,61 +358,75 @@ int main(int argc, char** argv) {
     int peak_concurrent = 0;
     // Processor time from the moment every pair is matched (sampled within 10 ms of it).
     std::optional<std::pair<double, double>> cpu_at_play;
-    while (finished_pairs < pair_count && Clock::now() < deadline) {
+    Clock::time_point lone_since{};  // since when only queued bots are left; {} for not
+    while (finished_bots < bots && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(cpu_at_play ? 100 : 10));
         if (!cpu_at_play && matched_pairs.load() == pair_count) {
             cpu_at_play.emplace(server ? server->CpuSeconds() : -1.0, OwnCpuSeconds());
         }
         peak_kib = std::max(peak_kib, server ? server->PeakKiB() : -1L);
-        peak_concurrent = std::max(peak_concurrent, matched_pairs - finished_pairs);
+        peak_concurrent = std::max(peak_concurrent, (bots - finished_bots) / 2);
+        if (play_for > Clock::duration::zero() && all_matched_at != 0 &&
+            Clock::now() > all_matched() + play_for) {
+            TakeOutLastWaiting(roster, home, lone_since);
+        }
     }
-    const bool cut_short = finished_pairs < pair_count;
+    const bool cut_short = finished_bots < bots;
     const double server_cpu_end = server ? server->CpuSeconds() : -1.0;
     const double bots_cpu_end = OwnCpuSeconds();
     peak_kib = std::max(peak_kib, server ? server->PeakKiB() : -1L);
     const long end_kib = server ? server->CurrentKiB() : -1L;
 
-    for (Pair& pair : pairs) {
-        asio::post(pair.worker->io, [&pair] {
-            pair.a->Close();
-            pair.b->Close();
-        });
+    for (size_t i = 0; i < roster.size(); ++i) {
+        home[i]->bots.loop.Post([&bot = *roster[i]] { bot.Close(); });
     }
-    guards.clear();
     for (auto& w : workers) {
+        w->bots.loop.Stop();
         w->thread.join();
     }
 
     LoadStats total;
     for (auto& w : workers) {
-        total.moves_relayed += w->stats.moves_relayed;
-        total.out_of_order += w->stats.out_of_order;
-        total.matches_won_by_board += w->stats.matches_won_by_board;
-        total.matches_resigned += w->stats.matches_resigned;
-        total.matches_completed += w->stats.matches_completed;
-        total.errors += w->stats.errors;
-        total.latency_us.insert(total.latency_us.end(), w->stats.latency_us.begin(),
-                                w->stats.latency_us.end());
+        const LoadStats& stats = w->bots.stats;
+        total.moves_relayed += stats.moves_relayed;
+        total.out_of_order += stats.out_of_order;
+        total.lost += stats.lost;
+        total.matches_won_by_board += stats.matches_won_by_board;
+        total.matches_resigned += stats.matches_resigned;
+        total.match_ends += stats.match_ends;
+        total.errors += stats.errors;
+        total.latency_us.insert(total.latency_us.end(), stats.latency_us.begin(),
+                                stats.latency_us.end());
     }
     std::sort(total.latency_us.begin(), total.latency_us.end());
     // Every move a bot sent and its opponent never received is a lost move.
-    long lost = 0;
-    for (const Pair& pair : pairs) {
-        lost += long(pair.a->Unseen() + pair.b->Unseen());
+    long lost = total.lost;
+    for (const auto& bot : roster) {
+        lost += long(bot->Unseen());
     }
-    // The moves start once every pair is matched (pairs queue one after the other).
+    // The moves start once every pair is matched (the first pairs queue one after the other).
     const auto end = cut_short ? Clock::now() : last_end;
-    const double seconds = std::chrono::duration<double>(end - all_matched).count();
+    const double seconds = std::chrono::duration<double>(end - all_matched()).count();
     std::printf("matching %.2f s, then playing\n",
-                std::chrono::duration<double>(all_matched - first_match).count());
+                std::chrono::duration<double>(all_matched() - first_match).count());
 
     std::printf("bots %d, matches %d, at most %d running at once (sampled every 100 ms)\n", bots,
                 pair_count, peak_concurrent);
     std::printf("matches completed %ld (board decided %ld, resigned at the cap %ld)%s\n",
-                total.matches_completed, total.matches_won_by_board, total.matches_resigned,
+                total.match_ends / 2, total.matches_won_by_board, total.matches_resigned,
                 cut_short ? " -- CUT SHORT by the time limit" : "");
     std::printf("moves relayed %ld in %.2f s: %.0f moves/s\n", total.moves_relayed, seconds,
                 double(total.moves_relayed) / seconds);
+    if (play_for > Clock::duration::zero()) {
+        // While every bot played on: the steady part of the run, without the last matches' tail.
+        const std::vector<uint32_t> steady =
+            Between(workers, all_matched(), all_matched() + play_for);
+        std::printf(
+            "sustained for %.1f s: %.0f moves/s; relay latency p50 %.3f ms, p99 %.3f ms, "
+            "max %.3f ms\n",
+            play_seconds, double(steady.size()) / play_seconds, Percentile(steady, 0.50),
+            Percentile(steady, 0.99), Percentile(steady, 1.0));
+    }
     std::printf("relay latency p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 Percentile(total.latency_us, 0.50), Percentile(total.latency_us, 0.99),
                 Percentile(total.latency_us, 1.0));
@@ -385,7 +442,7 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
     if (timeline > 0) {
-        PrintTimeline(workers, all_matched, timeline);
+        PrintTimeline(workers, all_matched(), timeline);
     }
     if (server) {
         std::printf("server memory: peak %ld KiB, at the end %ld KiB; %zu log lines\n", peak_kib,
