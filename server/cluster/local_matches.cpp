@@ -303,6 +303,14 @@ void LocalMatches::HandOn(uint64_t id) {
         if (!link) {
             continue;
         }
+        // A new board's notes (team, map, whose turn) were held while the replica was read:
+        // they go before its first moves, which were stored after them. Its end goes after.
+        if (place.next == size_t(0) && !place.sync) {
+            while (!place.held.empty() && place.held.front().action != Actions::kMatchEnd) {
+                link->Send(place.held.front());
+                place.held.pop_front();
+            }
+        }
         // A connection that follows the match gets the moves it missed before a new board.
         for (; place.next && *place.next < replica.Stored(); ++*place.next) {
             if (replica.TeamAt(*place.next) != place.team) {

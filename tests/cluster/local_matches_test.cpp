@@ -290,4 +290,29 @@ TEST_F(LocalMatchesTest, ASyncIsAnsweredFromTheListAndTheNotesHeldMeanwhileFollo
     EXPECT_TRUE(RunUntil([&] { return StoredMoves().size() == 4; }));
 }
 
+TEST_F(LocalMatchesTest, ANewBoardsNotesComeBeforeTheMovesStoredWhileItsReplicaWasRead) {
+    a_->matches.FromCoordinator(attacker_, {"team", "0"}, 7, 0);
+    ASSERT_TRUE(RunUntil([&] { return !attacker_->sent.empty(); }));
+    Mirror mirror;
+    const Tafl::Move first = mirror.AnyLegalMove(rng_);
+    ASSERT_TRUE(Send(*a_, attacker_, ToJson(first)));
+    ASSERT_TRUE(RunUntil([&] { return StoredMoves().size() == 1; }));
+    // B hears of the match only now, as a loaded coordinator may tell it: its replica reads a
+    // list that holds a move already, and the notes of the start wait meanwhile.
+    b_->matches.FromCoordinator(defender_, {"team", "1"}, 7, 1);
+    b_->matches.FromCoordinator(defender_, {"map", "m"}, std::nullopt, -1);
+    b_->matches.FromCoordinator(defender_, {"waitmove", ""}, std::nullopt, -1);
+    b_->matches.FromCoordinator(defender_, {"opponent", "Ann"}, std::nullopt, -1);
+    ASSERT_TRUE(RunUntil([&] { return defender_->sent.size() == 5; }));
+    std::vector<std::string> actions;
+    for (const Message& message : defender_->sent) {
+        actions.push_back(message.action);
+    }
+    EXPECT_EQ(actions,
+              (std::vector<std::string>{"team", "map", "waitmove", "opponent", "makemove"}));
+    EXPECT_EQ(defender_->sent.back().value, ToJson(first));
+    Settle();
+    EXPECT_EQ(defender_->Moves(), std::vector<std::string>{ToJson(first)});
+}
+
 }  // namespace
