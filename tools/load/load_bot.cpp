@@ -63,7 +63,9 @@ void LoadBot::Connect(const sockaddr_in& server) {
     thread_.loop.Watch(fd_, EPOLLOUT, *this);  // writable once connected
     // Go out once connected; the alias before the queue, so the opponent hears it.
     Send({"connect", identity_});
-    std::string alias = "b";
+    // Unique to this run: a server that outlives runs keeps the aliases of the last one.
+    std::string alias = std::to_string(getpid());
+    alias += "-";
     alias += std::to_string(index_);
     Send({"register", alias});
 }
@@ -165,6 +167,8 @@ void LoadBot::Handle(const Message& message) {
         team_ = std::stoi(message.value);
     } else if (action == "map") {
         StartMatch(message.value);
+    } else if (action == "register" && message.value != "confirm") {
+        Fail("alias refused: " + message.value);
     } else if (action == "opponent") {
         MeetOpponent(message.value);
     } else if (action == "makemove") {
@@ -198,8 +202,9 @@ void LoadBot::StartMatch(const std::string& board_text) {
 
 void LoadBot::MeetOpponent(const std::string& alias) {
     opponent_ = nullptr;
-    if (alias.size() > 1 && alias[0] == 'b') {
-        const size_t index = std::strtoul(alias.c_str() + 1, nullptr, 10);
+    const size_t dash = alias.find('-');
+    if (dash != std::string::npos && dash + 1 < alias.size()) {
+        const size_t index = std::strtoul(alias.c_str() + dash + 1, nullptr, 10);
         if (index < roster_.size()) {
             opponent_ = roster_[index].get();
         }

@@ -48,9 +48,9 @@ struct BotThread {
 
 // One bot: a raw-framing client that queues, accepts, and plays random legal moves on its own
 // copy of the board until the match ends (or resigns at the move cap), then, while `play_on`
-// says so, queues again. It registers the alias "b<index>", so a bot finds its opponent in the
-// roster by the alias the server tells it; the opponent may be on another thread, so a bot's
-// record of the moves it sent is locked.
+// says so, queues again. It registers the alias "<pid>-<index>", so a bot finds its opponent
+// in the roster by the alias the server tells it; the opponent may be on another thread, so a
+// bot's record of the moves it sent is locked.
 class LoadBot : public BotLoop::Client {
   public:
     using Clock = std::chrono::steady_clock;
