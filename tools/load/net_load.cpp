@@ -58,6 +58,18 @@ std::vector<int> OtherCpus(const std::vector<int>& taken) {
     return others;
 }
 
+// With both sides on the same processors each one's figures are the other's contention too
+// (their threads wait for each other): the server gets the first half of this process's
+// processors, rounded up, when there are 4 or more.
+std::optional<std::vector<int>> HalfForTheServer() {
+    std::vector<int> all = OtherCpus({});
+    if (all.size() < 4) {
+        return std::nullopt;
+    }
+    all.resize((all.size() + 1) / 2);
+    return all;
+}
+
 std::string CpuText(const std::vector<int>& cpus) {
     std::string text;
     for (const int cpu : cpus) {
@@ -195,6 +207,10 @@ int main(int argc, char** argv) {
                    "processors for the server (such as 0-7); the bots then keep off them");
     app.add_option("--bot-cpus", bot_cpus_text,
                    "processors for the bots (default: the ones the server is not given)");
+    bool shared = false;
+    app.add_flag("--shared", shared,
+                 "server and bots on all processors (by default, with 4 or more and neither "
+                 "list given, the server gets the first half and the bots the rest)");
     double play_seconds = 0;
     app.add_option("--seconds", play_seconds,
                    "play on for this many seconds from the moment every pair is matched: each bot "
@@ -234,6 +250,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error: --bot-cpus: %s\n", error.c_str());
         return 2;
     }
+    if (!server_cpus && !bot_cpus && !shared && connect_port == 0) {
+        server_cpus = HalfForTheServer();
+    }
     if (server_cpus && !bot_cpus) {
         bot_cpus = OtherCpus(*server_cpus);
         if (bot_cpus->empty()) {
@@ -245,7 +264,7 @@ int main(int argc, char** argv) {
     if (connect_port == 0) {
         // The child keeps the processors it was started on.
         if (server_cpus && !RunOn(*server_cpus, error)) {
-            std::fprintf(stderr, "error: --server-cpus %s: %s\n", server_cpus_text.c_str(),
+            std::fprintf(stderr, "error: --server-cpus %s: %s\n", CpuText(*server_cpus).c_str(),
                          error.c_str());
             return 2;
         }
