@@ -7,15 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "net/decode_error.h"
+#include "net/json_quote.h"
 
 using nlohmann::json;
 
 namespace {
-
-std::string Quoted(const std::string& s) {
-    // Invalid UTF-8 of our own never stops a send; the peer gets U+FFFD instead.
-    return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 // Both records are flat: anything nested is refused while parsing, before it is built.
 json ParseFlatObject(std::string_view text, const char* record) {
@@ -71,15 +67,31 @@ Header Header::For(int32_t length) {
                   "utf-8", length};
 }
 
+// One string, appended to: these are written for every frame sent.
 std::string ToJson(const Message& message) {
-    return "{\"action\":" + Quoted(message.action) + ",\"value\":" + Quoted(message.value) + "}";
+    std::string out;
+    out.reserve(24 + message.action.size() + message.value.size() * 9 / 8);
+    out += "{\"action\":";
+    AppendQuoted(out, message.action);
+    out += ",\"value\":";
+    AppendQuoted(out, message.value);
+    out += '}';
+    return out;
 }
 
 std::string ToJson(const Header& header) {
-    return "{\"byteorder\":" + Quoted(header.byteorder) +
-           ",\"content_type\":" + Quoted(header.content_type) +
-           ",\"content_encoding\":" + Quoted(header.content_encoding) +
-           ",\"content_length\":" + std::to_string(header.content_length) + "}";
+    std::string out;
+    out.reserve(104);
+    out += "{\"byteorder\":";
+    AppendQuoted(out, header.byteorder);
+    out += ",\"content_type\":";
+    AppendQuoted(out, header.content_type);
+    out += ",\"content_encoding\":";
+    AppendQuoted(out, header.content_encoding);
+    out += ",\"content_length\":";
+    out += std::to_string(header.content_length);
+    out += '}';
+    return out;
 }
 
 Message MessageFromJson(std::string_view text) {

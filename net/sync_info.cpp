@@ -5,14 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "net/decode_error.h"
+#include "net/json_quote.h"
 
 using nlohmann::json;
 
 namespace {
-
-std::string Quoted(const std::string& s) {
-    return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 template <typename T>
 void Read(const json& object, const char* key, T& field) {
