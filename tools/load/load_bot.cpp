@@ -49,15 +49,14 @@ void LoadBot::Fail(const std::string& what) {
 void LoadBot::Connect(const sockaddr_in& server) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
-        Fail(std::string("socket: ") + std::strerror(errno));
+        Drop(std::string("socket: ") + std::strerror(errno));
         return;
     }
     const int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (connect(fd_, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 &&
         errno != EINPROGRESS) {
-        Fail(std::string("connect: ") + std::strerror(errno));
-        Close();
+        Drop(std::string("connect: ") + std::strerror(errno));
         return;
     }
     thread_.loop.Watch(fd_, EPOLLOUT, *this);  // writable once connected
@@ -90,6 +89,18 @@ void LoadBot::Finish() {
     }
 }
 
+// A bot whose connection is gone plays no more: it stops, so that the run ends with the error
+// counted instead of waiting for its time limit.
+void LoadBot::Drop(const std::string& what) {
+    if (!finished_) {
+        Fail(what);
+    }
+    Close();
+    if (!finished_) {
+        Finish();
+    }
+}
+
 void LoadBot::Close() {
     ++pause_generation_;
     if (fd_ >= 0) {
@@ -110,8 +121,7 @@ void LoadBot::OnEvents(uint32_t epoll_events) {
         socklen_t length = sizeof error;
         getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length);
         if (error != 0) {
-            Fail(std::string("connect: ") + std::strerror(error));
-            Close();
+            Drop(std::string("connect: ") + std::strerror(error));
             return;
         }
         connected_ = true;
@@ -134,11 +144,8 @@ void LoadBot::Read() {
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             return;
         }
-        if (!finished_) {
-            Fail(n == 0 ? std::string("closed by the server")
-                        : std::string("receive: ") + std::strerror(errno));
-        }
-        Close();
+        Drop(n == 0 ? std::string("closed by the server")
+                    : std::string("receive: ") + std::strerror(errno));
         return;
     }
     try {
@@ -150,8 +157,7 @@ void LoadBot::Read() {
             }
         }
     } catch (const std::exception& e) {
-        Fail(std::string("bad message: ") + e.what());
-        Close();
+        Drop(std::string("bad message: ") + e.what());
     }
 }
 
@@ -359,10 +365,7 @@ void LoadBot::Flush() {
     }
     const ssize_t sent = send(fd_, outbox_.data(), outbox_.size(), MSG_NOSIGNAL);
     if (sent < 0 && errno != EAGAIN && errno != EINTR) {
-        if (!finished_) {
-            Fail(std::string("send: ") + std::strerror(errno));
-        }
-        Close();
+        Drop(std::string("send: ") + std::strerror(errno));
         return;
     }
     outbox_.erase(outbox_.begin(), outbox_.begin() + (sent > 0 ? sent : 0));

@@ -107,6 +107,7 @@ class LoadBot : public BotLoop::Client {
     void Send(const Message& message);
     void Flush();
     void Fail(const std::string& what);
+    void Drop(const std::string& what);
 
     BotThread& thread_;
     const Roster& roster_;

@@ -438,13 +438,16 @@ int main(int argc, char** argv) {
                 double(total.moves_relayed) / seconds);
     if (play_for > Clock::duration::zero()) {
         // While every bot played on: the steady part of the run, without the last matches' tail.
-        const std::vector<uint32_t> steady =
-            Between(workers, all_matched(), all_matched() + play_for);
+        // A run that ended early (every bot gone) is counted over the time it had.
+        const auto steady_end = std::min(all_matched() + play_for, end);
+        const double steady_seconds =
+            std::chrono::duration<double>(steady_end - all_matched()).count();
+        const std::vector<uint32_t> steady = Between(workers, all_matched(), steady_end);
         std::printf(
             "sustained for %.1f s: %.0f moves/s; relay latency p50 %.3f ms, p99 %.3f ms, "
             "max %.3f ms\n",
-            play_seconds, double(steady.size()) / play_seconds, Percentile(steady, 0.50),
-            Percentile(steady, 0.99), Percentile(steady, 1.0));
+            steady_seconds, steady_seconds > 0 ? double(steady.size()) / steady_seconds : 0.0,
+            Percentile(steady, 0.50), Percentile(steady, 0.99), Percentile(steady, 1.0));
     }
     std::printf("relay latency p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 Percentile(total.latency_us, 0.50), Percentile(total.latency_us, 0.99),
