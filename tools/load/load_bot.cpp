@@ -83,7 +83,9 @@ void LoadBot::StopWaiting() {
 }
 
 void LoadBot::Finish() {
-    finished_ = true;
+    if (finished_.exchange(true)) {
+        return;  // counted once, whatever else happens to it
+    }
     if (on_finished) {
         on_finished();
     }
