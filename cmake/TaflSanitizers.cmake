@@ -21,8 +21,9 @@ if(TAFL_SANITIZE)
   add_link_options(${_tafl_san})
 endif()
 
-# A program's own command-line and glue code: in a sanitized build, -O1 buys its short test runs
-# nothing, and costs a third more to compile (CLI11's headers above all).
+# A program's own command-line and glue code, and the tests' own code: in a sanitized build,
+# -O1 buys their short runs nothing, and costs a third more to compile (CLI11's and
+# GoogleTest's headers above all). The code under test keeps -O1.
 function(tafl_sanitized_glue target)
   if(TAFL_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
