@@ -12,6 +12,7 @@
 #include "boards/serialize.h"
 #include "net/compression.h"
 #include "net/move_json.h"
+#include "net/protocol_actions.h"
 #include "rules/board_fixtures.h"
 
 namespace {
@@ -27,8 +28,8 @@ LoadBot::LoadBot(BotThread& thread, const Roster& roster, size_t index, std::str
                  uint32_t seed, int move_cap, std::chrono::milliseconds think)
     : thread_(thread),
       roster_(roster),
-      index_(index),
       identity_(std::move(identity)),
+      alias_(AliasOf(index)),
       rng_(seed),
       move_cap_(move_cap),
       think_(think) {}
@@ -59,24 +60,23 @@ void LoadBot::Connect(const sockaddr_in& server) {
         Drop(std::string("connect: ") + std::strerror(errno));
         return;
     }
-    thread_.loop.Watch(fd_, EPOLLOUT, *this);  // writable once connected
+    if (!thread_.loop.Watch(fd_, EPOLLOUT, *this)) {  // writable once connected
+        Drop(std::string("epoll: ") + std::strerror(errno));
+        return;
+    }
     // Go out once connected; the alias before the queue, so the opponent hears it.
-    Send({"connect", identity_});
-    // Unique to this run: a server that outlives runs keeps the aliases of the last one.
-    std::string alias = std::to_string(getpid());
-    alias += "-";
-    alias += std::to_string(index_);
-    Send({"register", alias});
+    Send({Actions::kConnect, identity_});
+    Send({Actions::kRegister, alias_});
 }
 
 void LoadBot::EnterQueue() {
     queued_ = true;
-    Send({"enterqueue", ""});
+    Send({Actions::kEnterQueue, ""});
 }
 
 void LoadBot::StopWaiting() {
     if (queued_ && !finished_) {
-        Send({"leavequeue", ""});
+        Send({Actions::kLeaveQueue, ""});
         queued_ = false;
         Finish();
     }
@@ -165,29 +165,29 @@ void LoadBot::Read() {
 
 void LoadBot::Handle(const Message& message) {
     const std::string& action = message.action;
-    if (action == "matchfound") {
+    if (action == Actions::kMatchFound) {
         queued_ = false;
-        Send({"matchfound", "confirm"});
+        Send({Actions::kMatchFound, Actions::kConfirmed});
         if (matches_begun_++ == 0 && on_matched) {
             on_matched();
         }
-    } else if (action == "team") {
+    } else if (action == Actions::kTeam) {
         team_ = std::stoi(message.value);
-    } else if (action == "map") {
+    } else if (action == Actions::kMap) {
         StartMatch(message.value);
-    } else if (action == "register" && message.value != "confirm") {
+    } else if (action == Actions::kRegister && message.value != Actions::kConfirmed) {
         Fail("alias refused: " + message.value);
-    } else if (action == "opponent") {
+    } else if (action == Actions::kOpponent) {
         MeetOpponent(message.value);
-    } else if (action == "makemove") {
-        Send({"confirm", ""});
+    } else if (action == Actions::kMakeMove) {
+        Send({Actions::kConfirm, ""});
         if (!message.value.empty()) {
             ReceiveMove(message.value);
         }
-    } else if (action == "waitmove") {
-        Send({"confirm", ""});
-    } else if (action == "matchend") {
-        Send({"confirm", ""});
+    } else if (action == Actions::kWaitMove) {
+        Send({Actions::kConfirm, ""});
+    } else if (action == Actions::kMatchEnd) {
+        Send({Actions::kConfirm, ""});
         MatchOver();
     }
 }
@@ -200,6 +200,9 @@ void LoadBot::StartMatch(const std::string& board_text) {
         thread_.map = std::move(board);
         thread_.map_text = board_text;
     }
+    if (!board_) {
+        thread_.in_match.fetch_add(1, std::memory_order_relaxed);
+    }
     board_ = std::make_unique<RulesMatch>(Serialize::DeepClone(thread_.map->board));
     moves_made_ = 0;
     reported_ = false;
@@ -208,12 +211,17 @@ void LoadBot::StartMatch(const std::string& board_text) {
     }
 }
 
+// Unique to this run: a server that outlives runs keeps the aliases of the last one.
+std::string LoadBot::AliasOf(size_t index) {
+    return std::to_string(getpid()) + "-" + std::to_string(index);
+}
+
 void LoadBot::MeetOpponent(const std::string& alias) {
     opponent_ = nullptr;
     const size_t dash = alias.find('-');
     if (dash != std::string::npos && dash + 1 < alias.size()) {
         const size_t index = std::strtoul(alias.c_str() + dash + 1, nullptr, 10);
-        if (index < roster_.size()) {
+        if (index < roster_.size() && roster_[index]->alias_ == alias) {
             opponent_ = roster_[index].get();
         }
     }
@@ -264,7 +272,10 @@ std::optional<LoadBot::Clock::time_point> LoadBot::TakeFromUnseen(const Tafl::Mo
 void LoadBot::MatchOver() {
     ++thread_.stats.match_ends;
     ++pause_generation_;  // a pause for a move in this match is over
-    board_.reset();
+    if (board_) {
+        thread_.in_match.fetch_sub(1, std::memory_order_relaxed);
+        board_.reset();
+    }
     team_ = -1;
     if (play_on && play_on()) {
         requeue_since_ = Clock::now();
@@ -323,7 +334,7 @@ void LoadBot::MakeMove() {
         // Long enough: resign, which the server turns into the end of the match.
         ++thread_.stats.matches_resigned;
         reported_ = true;
-        Send({"matchend", "defeat"});
+        Send({Actions::kMatchEnd, Actions::kDefeat});
         return;
     }
     // The referee's own position lists the moves in the order of the tiles board's generator.
@@ -339,7 +350,7 @@ void LoadBot::MakeMove() {
         std::lock_guard guard(unseen_lock_);
         unseen_.emplace_back(move, Clock::now());
     }
-    Send({"makemove", ToJson(move)});
+    Send({Actions::kMakeMove, ToJson(move)});
     if (!board_->Active()) {
         ++thread_.stats.matches_won_by_board;
         Report();
@@ -349,7 +360,7 @@ void LoadBot::MakeMove() {
 void LoadBot::Report() {
     if (!reported_) {
         reported_ = true;
-        Send({"matchend", board_->Winner() == team_ ? "win" : "defeat"});
+        Send({Actions::kMatchEnd, board_->Winner() == team_ ? Actions::kWin : Actions::kDefeat});
     }
 }
 

@@ -42,7 +42,8 @@ class LoadBot;
 struct BotThread {
     BotLoop loop;
     LoadStats stats;
-    std::string map_text;  // as it came, compressed
+    std::atomic<int> in_match{0};  // its bots that have a board; read by the tool's main thread
+    std::string map_text;          // as it came, compressed
     std::unique_ptr<BoardRules> map;
 };
 
@@ -65,7 +66,8 @@ class LoadBot : public BotLoop::Client {
     // Called once, when the first "matchfound" arrived (the load tool chains the queueing of
     // the first pairs).
     std::function<void()> on_matched;
-    // Called once, when the bot stops: after a "matchend" that `play_on` does not follow.
+    // Called once, when the bot stops: after a "matchend" that `play_on` does not follow, on
+    // leaving the queue at the end, or when its connection is gone.
     std::function<void()> on_finished;
     // When set, the first move waits until it returns true (all matches running at once).
     std::function<bool()> start_gate;
@@ -94,6 +96,7 @@ class LoadBot : public BotLoop::Client {
     void Read();
     void Handle(const Message& message);
     void StartMatch(const std::string& board_text);
+    static std::string AliasOf(size_t index);
     void MeetOpponent(const std::string& alias);
     void ReceiveMove(const std::string& value);
     std::optional<Clock::time_point> TakeFromUnseen(const Tafl::Move& move);
@@ -111,8 +114,8 @@ class LoadBot : public BotLoop::Client {
 
     BotThread& thread_;
     const Roster& roster_;
-    size_t index_;
     std::string identity_;
+    std::string alias_;
     std::mt19937 rng_;
     int move_cap_;
     std::chrono::milliseconds think_;

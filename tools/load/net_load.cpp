@@ -384,7 +384,11 @@ int main(int argc, char** argv) {
             cpu_at_play.emplace(server ? server->CpuSeconds() : -1.0, OwnCpuSeconds());
         }
         peak_kib = std::max(peak_kib, server ? server->PeakKiB() : -1L);
-        peak_concurrent = std::max(peak_concurrent, (bots - finished_bots) / 2);
+        int in_match = 0;
+        for (const auto& w : workers) {
+            in_match += w->bots.in_match.load(std::memory_order_relaxed);
+        }
+        peak_concurrent = std::max(peak_concurrent, in_match / 2);
         if (play_for > Clock::duration::zero() && all_matched_at != 0 &&
             Clock::now() > all_matched() + play_for) {
             TakeOutLastWaiting(roster, home, lone_since);
