@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -94,18 +95,26 @@ double Percentile(const std::vector<uint32_t>& sorted, double p) {
     return sorted[index] / 1000.0;
 }
 
+// Every move received, with its latency, thread by thread.
+void ForEachReceipt(const std::vector<std::unique_ptr<Worker>>& workers,
+                    const std::function<void(Clock::time_point, uint32_t)>& take) {
+    for (const auto& w : workers) {
+        const LoadStats& stats = w->bots.stats;
+        for (size_t i = 0; i < stats.latency_us.size(); ++i) {
+            take(stats.received[i], stats.latency_us[i]);
+        }
+    }
+}
+
 // The latencies of the moves received from `from` to `to`, sorted.
 std::vector<uint32_t> Between(const std::vector<std::unique_ptr<Worker>>& workers,
                               Clock::time_point from, Clock::time_point to) {
     std::vector<uint32_t> latencies;
-    for (const auto& w : workers) {
-        const LoadStats& stats = w->bots.stats;
-        for (size_t i = 0; i < stats.latency_us.size(); ++i) {
-            if (stats.received[i] >= from && stats.received[i] < to) {
-                latencies.push_back(stats.latency_us[i]);
-            }
+    ForEachReceipt(workers, [&](Clock::time_point at, uint32_t latency) {
+        if (at >= from && at < to) {
+            latencies.push_back(latency);
         }
-    }
+    });
     std::sort(latencies.begin(), latencies.end());
     return latencies;
 }
@@ -115,17 +124,14 @@ void PrintTimeline(const std::vector<std::unique_ptr<Worker>>& workers, Clock::t
                    double window_seconds) {
     const auto window = std::chrono::duration<double>(window_seconds);
     std::vector<std::vector<uint32_t>> windows;
-    for (const auto& w : workers) {
-        const LoadStats& stats = w->bots.stats;
-        for (size_t i = 0; i < stats.latency_us.size(); ++i) {
-            const double at = (stats.received[i] - from) / window;
-            const size_t index = at < 0 ? 0 : size_t(at) + 1;  // window 0: before `from`
-            if (windows.size() <= index) {
-                windows.resize(index + 1);
-            }
-            windows[index].push_back(stats.latency_us[i]);
+    ForEachReceipt(workers, [&](Clock::time_point received, uint32_t latency) {
+        const double at = (received - from) / window;
+        const size_t index = at < 0 ? 0 : size_t(at) + 1;  // window 0: before `from`
+        if (windows.size() <= index) {
+            windows.resize(index + 1);
         }
-    }
+        windows[index].push_back(latency);
+    });
     for (size_t index = 0; index < windows.size(); ++index) {
         std::vector<uint32_t>& sorted = windows[index];
         std::sort(sorted.begin(), sorted.end());
@@ -304,17 +310,19 @@ int main(int argc, char** argv) {
     const auto play_for =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(play_seconds));
 
-    for (int k = 0; k < pair_count; ++k) {
-        Worker* worker = workers[size_t(k % threads)].get();
-        const std::string base = "load-" + std::to_string(::getpid()) + "-" + std::to_string(k);
-        for (const char* side : {"-a", "-b"}) {
-            const size_t index = roster.size();
-            roster.push_back(std::make_unique<LoadBot>(worker->bots, roster, index, base + side,
-                                                       uint32_t(index + 1), move_cap,
-                                                       std::chrono::milliseconds(think_ms)));
-            home.push_back(worker);
-        }
-    }
+    // The same for every bot.
+    const std::function<void()> finished = [&] {
+        std::lock_guard g(end_lock);
+        last_end = Clock::now();
+        ++finished_bots;
+    };
+    const std::function<bool()> everyone_matched = [&] {
+        return matched_pairs.load() == pair_count;
+    };
+    const std::function<bool()> play_on = [&] {
+        return play_for > Clock::duration::zero() &&
+               (all_matched_at == 0 || Clock::now() < all_matched() + play_for);
+    };
     for (int k = 0; k < pair_count; ++k) {
         // The server pairs the two oldest queued players, so the first pairs queue one after
         // the other: when both bots of pair k were matched (with each other), pair k + 1 queues.
@@ -337,18 +345,15 @@ int main(int argc, char** argv) {
                 });
             }
         };
-        auto finished = [&] {
-            std::lock_guard g(end_lock);
-            last_end = Clock::now();
-            ++finished_bots;
-        };
-        auto everyone_matched = [&] { return matched_pairs.load() == pair_count; };
-        auto play_on = [&] {
-            return play_for > Clock::duration::zero() &&
-                   (all_matched_at == 0 || Clock::now() < all_matched() + play_for);
-        };
-        for (const size_t index : {size_t(2 * k), size_t(2 * k + 1)}) {
-            LoadBot& bot = *roster[index];
+        Worker* worker = workers[size_t(k % threads)].get();
+        const std::string base = "load-" + std::to_string(::getpid()) + "-" + std::to_string(k);
+        for (const char* side : {"-a", "-b"}) {
+            const size_t index = roster.size();
+            roster.push_back(std::make_unique<LoadBot>(worker->bots, roster, index, base + side,
+                                                       uint32_t(index + 1), move_cap,
+                                                       std::chrono::milliseconds(think_ms)));
+            home.push_back(worker);
+            LoadBot& bot = *roster.back();
             bot.on_matched = matched;
             bot.start_gate = everyone_matched;
             bot.on_finished = finished;
